@@ -210,9 +210,9 @@ PronunciationList decodePronunciations(const std::string& bytes,
         const size_t eq = line.find('=');
         std::string problem;
         if (eq == std::string::npos) {
-            problem =
-                format("it has no equals sign (\"=\") between a written and a spoken form: %s",
-                       ("\"" + excerpt(trimmed(line)) + "\"").c_str());
+            problem = format(
+                "it has no equals sign (\"=\") between a written and a spoken form: \"%s\"",
+                excerpt(trimmed(line)).c_str());
         } else {
             Pronunciation p{trimmed(line.substr(0, eq)), trimmed(line.substr(eq + 1))};
             problem = problemOf(p.written, p.spoken);
@@ -220,7 +220,7 @@ PronunciationList decodePronunciations(const std::string& bytes,
                 list.push_back(std::move(p));
                 continue;
             }
-            if (p.written.empty()) problem += ": \"" + excerpt(trimmed(line)) + "\"";
+            if (p.written.empty()) problem += format(": \"%s\"", excerpt(trimmed(line)).c_str());
         }
         if (problems)
             problems->push_back(format("Line %d was left out: %s", number, problem.c_str()));
