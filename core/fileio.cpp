@@ -160,6 +160,12 @@ void WriteFileText(const std::string& FileName, const std::string& Text) {
         mode = created.st_mode & 07777;
     }
 
+    // A file that the probe created for this write goes again when the write fails (a full
+    // disk): no empty file is left to be taken for the real one.
+    const auto dropNewFile = [&] {
+        if (!exists) ::unlink(FileName.c_str());
+    };
+
     // The new bytes go to a temporary file beside it, which then replaces it whole: a write that
     // fails half-way leaves the old file untouched.
     removeLeftoverTemporaries(FileName);
@@ -169,7 +175,12 @@ void WriteFileText(const std::string& FileName, const std::string& Text) {
         // The folder refuses new names: a plain file of its own is written where it stands; a
         // link or another name is never written through.
         if (replaced) throw fileCreateError(FileName, errno);
-        return writeInPlace(FileName, Text);
+        try {
+            return writeInPlace(FileName, Text);
+        } catch (...) {
+            dropNewFile();
+            throw;
+        }
     }
 
     int err = ::fchmod(temp.get(), mode) != 0 ? errno : 0;
@@ -178,6 +189,7 @@ void WriteFileText(const std::string& FileName, const std::string& Text) {
     if (!err && ::rename(tempName.c_str(), FileName.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(tempName.c_str());
+        dropNewFile();
         throw fileWriteError(FileName, err);
     }
 }
@@ -198,9 +210,10 @@ std::string freeBackupName(const std::string& file) {
 
 bool filePresent(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    struct tm local {};
-    if (::localtime_r(&st.st_mtime, &local) == nullptr) return false;
-    const int year = local.tm_year + 1900;
-    return year >= 1980 && year <= 2107;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -25,6 +25,9 @@ void clearForNewFile(const std::string& path);
 // A name for a backup beside `file` that no entry has yet: file.bak, file.bak.2, file.bak.3 ...
 std::string freeBackupName(const std::string& file);
 
-// The file presence test: true when the path names an existing entry that is not a folder and
-// whose last-modification time, as local time, can be held in a DOS date (years 1980 to 2107).
+// The file presence test: true when the path names an existing entry that is not a folder,
+// whatever its modification time (a file dated 1970 by an archive is as much there as any).
 bool filePresent(const std::string& path);
+
+// Whether the path names a folder itself (not a link to one).
+bool isFolder(const std::string& path);

@@ -126,25 +126,25 @@ TEST(WriteFileText, CreateErrorNamesTheAbsolutePathAndLeavesNothing) {
               "Cannot create file \"" + workspace.path() + "flash/bots\". Is a directory");
 }
 
-TEST(WriteFileText, AFullDiskRaisesAnErrorAndKeepsTheOldFileWhole) {
+TEST(WriteFileText, AFullDiskRaisesAnErrorKeepsTheOldFileWholeAndLeavesNoNewFile) {
     TempDir dir;
     const std::string file = dir.path() + "phrases.txt";
+    const std::string fresh = dir.path() + "speech.txt";
     writeFile(file, "old complete content\r\n");
 
     // The file size limit makes every write past 16 bytes fail, as a full disk would.
-    std::string message;
+    std::string message, freshMessage;
     {
         const FileSizeLimit limit(16);
         ASSERT_TRUE(limit.set());
         message = errorMessageOf([&] { WriteFileText(file, std::string(100, 'n')); });
+        freshMessage = errorMessageOf([&] { WriteFileText(fresh, std::string(100, 'n')); });
     }
 
     EXPECT_EQ(message, "Cannot write file \"" + file + "\". File too large");
+    EXPECT_EQ(freshMessage, "Cannot write file \"" + fresh + "\". File too large");
     EXPECT_EQ(readFile(file), "old complete content\r\n");
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
-        ++entries;
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"phrases.txt"});
 }
 
 TEST(WriteFileText, AShortWriteToADeviceIsReported) {
@@ -152,22 +152,17 @@ TEST(WriteFileText, AShortWriteToADeviceIsReported) {
               "Cannot write file \"/dev/full\". No space left on device");
 }
 
-TEST(FilePresent, OnlyFilesWithADosDateAreThere) {
+TEST(FilePresent, AFileIsThereWhateverItsDateAndAFolderOrADanglingLinkIsNot) {
     TempDir dir;
     const std::string file = dir.path() + "phrases.txt";
     EXPECT_FALSE(filePresent(file));
     writeFile(file, "x");
     EXPECT_TRUE(filePresent(file));
     EXPECT_FALSE(filePresent(dir.path()));
-
-    setModificationYear(file, 1979);
-    EXPECT_FALSE(filePresent(file));
-    setModificationYear(file, 1980);
-    EXPECT_TRUE(filePresent(file));
-    setModificationYear(file, 2107);
-    EXPECT_TRUE(filePresent(file));
-    setModificationYear(file, 2108);
-    EXPECT_FALSE(filePresent(file));
+    for (const int year : {1970, 1979, 2107, 2200}) {
+        setModificationYear(file, year);
+        EXPECT_TRUE(filePresent(file)) << year;
+    }
 
     ASSERT_EQ(::symlink("nowhere", (dir.path() + "dangling").c_str()), 0);
     EXPECT_FALSE(filePresent(dir.path() + "dangling"));
