@@ -1,14 +1,17 @@
 #include "core/encoder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 
 #include "core/errors.h"
 #include "core/fileio.h"
 #include "core/mp3_check.h"
+#include "core/paths.h"
 
 std::string encoderProgram(const std::string& programFolder) {
     return programFolder + "lame.exe";
@@ -30,10 +33,23 @@ struct timespec modifiedTime(const std::string& path) {
 constexpr long long kLargestMp3 = 256LL << 20;
 // A WAV file of the speech engine that holds no sample is its header alone.
 constexpr long long kWavHeaderBytes = 44;
+
+// Why the folder of `file` has no room for `bytes` more (a full disk, a quota): the system's
+// text, or empty when it has room.
+std::string noRoomFor(const std::string& file, long long bytes) {
+    std::string name = folderOf(file) + ".room-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return errno == ENOSPC || errno == EDQUOT ? systemErrorText(errno) : std::string();
+    const int err = ::posix_fallocate(fd, 0, std::max<long long>(bytes, 1));
+    ::close(fd);
+    ::unlink(name.c_str());
+    return err == ENOSPC || err == EDQUOT || err == EFBIG ? systemErrorText(err) : std::string();
+}
 }  // namespace
 
-EncoderOutcome encodeMp3File(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::string& mp3, const EncoderLimits& limits) {
+namespace {
+EncoderOutcome runAndJudge(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& mp3, const EncoderLimits& limits) {
     clearForNewFile(mp3);  // the encoder writes through whatever stands at the path
     const struct timespec before = modifiedTime(mp3);
     EncoderSpawner* spawner = Installed<EncoderSpawner>::get();
@@ -43,6 +59,7 @@ EncoderOutcome encodeMp3File(const std::string& program, const std::vector<std::
     else
         outcome.startError = ENOSYS;
     outcome.program = program;
+    outcome.mp3 = mp3;
     if (!outcome.started) return outcome;
     const struct timespec after = modifiedTime(mp3);
     outcome.wroteFile =
@@ -72,9 +89,67 @@ EncoderOutcome encodeMp3File(const std::string& program, const std::vector<std::
     if (outcome.killed || !outcome.invalid.empty()) ::unlink(mp3.c_str());
     return outcome;
 }
+}  // namespace
+
+EncoderOutcome encodeMp3File(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::string& mp3, const EncoderLimits& limits) {
+    EncoderOutcome outcome = runAndJudge(program, arguments, mp3, limits);
+    // An encoder that could not write its file on a full disk says so nowhere we can read.
+    struct stat wav {};
+    if (!outcome.made() && !outcome.killed && arguments.size() == 3 &&
+        ::stat(arguments[1].c_str(), &wav) == 0)
+        outcome.noRoom = noRoomFor(mp3, wav.st_size);
+    return outcome;
+}
+
+namespace {
+
+// The phrases a reason applies to, by their MP3 files: "6.mp3", "2.mp3 and 6.mp3", or the first
+// five and how many more; outcomes without a file are counted as phrases.
+std::string phrasesNamed(const std::vector<std::string>& files, int unnamed) {
+    constexpr size_t kNamed = 5;
+    std::vector<std::string> parts(files.begin(), files.begin() + std::min(files.size(), kNamed));
+    const size_t more = files.size() - parts.size();
+    if (more > 0) parts.push_back(format("%zu more", more));
+    if (unnamed > 0) parts.push_back(format("%d phrase%s", unnamed, unnamed == 1 ? "" : "s"));
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text;
+}
+
+std::string failureReason(const EncoderOutcome& o) {
+    const std::string ended = o.exitCode == 0
+                                  ? std::string("the encoder")
+                                  : format("the encoder ended with exit code %d and", o.exitCode);
+    std::string reason;
+    if (!o.started && o.startError == ENOENT)
+        reason = format("the encoder \"%s\" was not found", o.program.c_str());
+    else if (!o.started)
+        reason = format("the encoder \"%s\" could not be started (%s)", o.program.c_str(),
+                        systemErrorText(o.startError).c_str());
+    else if (o.stopped)
+        reason = format("the encoder did not finish within %d seconds of the stop and was stopped",
+                        kEncoderStopGraceMs / 1000);
+    else if (o.killed)
+        reason = "the encoder did not finish within 10 minutes and was stopped";
+    else if (!o.wroteFile)
+        reason = ended + " wrote no MP3 file";
+    else
+        reason = format("%s wrote a file that is not MP3 audio (%s); it was removed", ended.c_str(),
+                        o.invalid.c_str());
+    if (!o.noRoom.empty()) reason += format(": the disk has no room for it (%s)", o.noRoom.c_str());
+    return reason;
+}
+
+}  // namespace
 
 std::string encoderFailureMessage(const std::vector<EncoderOutcome>& outcomes, int phrases) {
-    std::map<std::string, int> reasons;
+    struct Phrases {
+        std::vector<std::string> files;
+        int unnamed = 0;
+    };
+    std::map<std::string, Phrases> reasons;
     std::map<int, int> notes;  // made although the exit code was not 0: count by exit code
     size_t failed = 0;
     for (const EncoderOutcome& o : outcomes) {
@@ -83,32 +158,15 @@ std::string encoderFailureMessage(const std::vector<EncoderOutcome>& outcomes, i
             continue;
         }
         ++failed;
-        const std::string ended =
-            o.exitCode == 0 ? std::string("the encoder")
-                            : format("the encoder ended with exit code %d and", o.exitCode);
-        std::string reason;
-        if (!o.started && o.startError == ENOENT)
-            reason = format("the encoder \"%s\" was not found", o.program.c_str());
-        else if (!o.started)
-            reason = format("the encoder \"%s\" could not be started (%s)", o.program.c_str(),
-                            systemErrorText(o.startError).c_str());
-        else if (o.stopped)
-            reason = format(
-                "the encoder did not finish within %d seconds of the stop and was "
-                "stopped",
-                kEncoderStopGraceMs / 1000);
-        else if (o.killed)
-            reason = "the encoder did not finish within 10 minutes and was stopped";
-        else if (!o.wroteFile)
-            reason = ended + " wrote no MP3 file";
+        Phrases& p = reasons[failureReason(o)];
+        if (o.mp3.empty())
+            ++p.unnamed;
         else
-            reason = format("%s wrote a file that is not MP3 audio (%s); it was removed",
-                            ended.c_str(), o.invalid.c_str());
-        ++reasons[reason];
+            p.files.push_back(fileNameOf(o.mp3));
     }
     std::string message = format("%zu of %d phrases have no new MP3 file:", failed, phrases);
-    for (const auto& [reason, count] : reasons)
-        message += format("\n%d: %s.", count, reason.c_str());
+    for (const auto& [reason, p] : reasons)
+        message += format("\n%s: %s.", phrasesNamed(p.files, p.unnamed).c_str(), reason.c_str());
     for (const auto& [code, count] : notes)
         message += format(
             "\nNote: %d phrases have their new MP3 file, although the encoder ended "

@@ -27,6 +27,8 @@ struct EncoderOutcome {
     bool stopped = false;   // killed because it did not end soon after the generation stopped
     bool wroteFile = true;  // a new file stands at the MP3 path
     std::string invalid;    // why the new file is not MP3 audio; empty when it is
+    std::string mp3;        // the MP3 file it was to make
+    std::string noRoom;     // why the disk had no room for it (a full disk); empty: it had room
     // The phrase has its new MP3 file. An exit code other than 0 does not undo a valid file.
     bool made() const { return started && !killed && wroteFile && invalid.empty(); }
 };
@@ -60,10 +62,11 @@ public:
 // Runs the encoder with the spawner installed and judges what it left at `mp3`: a file that is new
 // (its modification time changed) and MP3 audio (mp3Problem) is made; a new file that is not MP3
 // audio, or that an encoder stopped for taking too long left behind, is removed, so that no
-// player plays it.
+// player plays it. When no file was made, the disk is checked for room for it.
 EncoderOutcome encodeMp3File(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& mp3, const EncoderLimits& limits = {});
 
-// The warning for phrases without a new MP3 file: how many, and why; phrases whose MP3 file was
-// made although the encoder ended with an exit code other than 0 are noted after them.
+// The warning for phrases without a new MP3 file: how many, and why, naming their MP3 files;
+// phrases whose MP3 file was made although the encoder ended with an exit code other than 0 are
+// noted after them.
 std::string encoderFailureMessage(const std::vector<EncoderOutcome>& outcomes, int phrases);

@@ -20,9 +20,10 @@ TEST(Encoder, AnEncoderThatNeverEndsIsStopped) {
     EXPECT_TRUE(outcome.started);
     EXPECT_TRUE(outcome.killed);  // it would otherwise have ended by itself, after 30 s
     EXPECT_FALSE(outcome.made());
-    EXPECT_EQ(encoderFailureMessage({outcome}, 4),
-              "1 of 4 phrases have no new MP3 file:\n1: the encoder did not finish within 10 "
-              "minutes and was stopped.");
+    EXPECT_EQ(
+        encoderFailureMessage({outcome}, 4),
+        "1 of 4 phrases have no new MP3 file:\n1 phrase: the encoder did not finish within 10 "
+        "minutes and was stopped.");
 }
 
 TEST(Encoder, AnEncoderThatDoesNotEndAfterAStopIsKilledAfterItsGrace) {
@@ -35,7 +36,7 @@ TEST(Encoder, AnEncoderThatDoesNotEndAfterAStopIsKilledAfterItsGrace) {
     EXPECT_TRUE(outcome.killed);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(encoderFailureMessage({outcome}, 1),
-              "1 of 1 phrases have no new MP3 file:\n1: the encoder did not finish within 3 "
+              "1 of 1 phrases have no new MP3 file:\n1 phrase: the encoder did not finish within 3 "
               "seconds of the stop and was stopped.");
 }
 
