@@ -1,6 +1,7 @@
 // Phrase list figures: the time to select a bot of 10,000 entries (read, decode, fill the grid),
 // and one keystroke in a cell of a bot of 100,000 entries (apply, encode, write the whole file)
-// beside one plain write of the same bytes, taking turns.
+// beside one plain write of the same bytes, taking turns; and the processor time of one keystroke
+// in a bot of 200 phrases that says its words by 10,000 pronunciations.
 //
 //   QT_QPA_PLATFORM=offscreen phrases_bench
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +32,11 @@ namespace fs = std::filesystem;
 namespace {
 double ms(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+double cpuMs() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 double median(std::vector<double> t) {
     std::sort(t.begin(), t.end());
@@ -66,11 +73,18 @@ int main(int argc, char** argv) {
     ReportQueue reports;
     const BenchWorkspace workspace;
     const std::string& root = workspace.path();
-    for (const char* folder : {"flash/bots/big", "flash/bots/huge", "flash/bots/small"})
+    for (const char* folder :
+         {"flash/bots/big", "flash/bots/huge", "flash/bots/small", "flash/bots/spoken"})
         fs::create_directories(root + folder);
     writeList(root + "flash/bots/big/phrases.txt", 10000);
     writeList(root + "flash/bots/huge/phrases.txt", 100000);
     std::ofstream(root + "flash/bots/small/phrases.txt", std::ios::binary) << "a=b\r\n";
+    writeList(root + "flash/bots/spoken/phrases.txt", 200);
+    {
+        std::ofstream out(root + "flash/bots/spoken/pronunciations.txt", std::ios::binary);
+        for (int i = 0; i < 10000; ++i) out << "Wort" << i << "=Wohrt " << i << "\r\n";
+        out << "Euro=Oiro\r\n";
+    }
     setProgramFolderForTests(root);
     fs::current_path(root);
 
@@ -112,6 +126,25 @@ int main(int argc, char** argv) {
         static_cast<uintmax_t>(fs::file_size(list)), *std::min_element(keys.begin(), keys.end()),
         median(keys), *std::min_element(plain.begin(), plain.end()), median(plain),
         median(keys) / median(plain));
+
+    // The same keystrokes in a bot of 200 phrases with 10,000 pronunciations: the marks of all
+    // rows follow each keystroke.
+    select(frm, "spoken");
+    grid->setCurrentIndex(grid->model()->index(100, 1));
+    grid->edit(grid->currentIndex());
+    editor = grid->cellEditor();
+    std::vector<double> spokenKeys;
+    for (int i = 0; i < 20; ++i) {
+        const double start = cpuMs();
+        QTest::keyClick(editor, static_cast<char>('a' + i % 26));
+        QApplication::processEvents();
+        spokenKeys.push_back(cpuMs() - start);
+    }
+    std::printf(
+        "one keystroke in a bot of 200 phrases with 10,000 pronunciations, marks included:\n  "
+        "processor time min %.2f ms, median %.2f ms, max %.2f ms\n",
+        *std::min_element(spokenKeys.begin(), spokenKeys.end()), median(spokenKeys),
+        *std::max_element(spokenKeys.begin(), spokenKeys.end()));
     setProgramFolderForTests({});
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <QChar>
+#include <QList>
+#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -46,17 +48,6 @@ Character characterAt(const std::string& text, size_t i) {
     char32_t code = lead & (0x7Fu >> length);
     for (size_t k = 1; k < length; ++k) code = code << 6 | (at(i + k) & 0x3Fu);
     return {code, length, true};
-}
-
-std::u32string charactersOf(const std::string& text) {
-    std::u32string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const Character c = characterAt(text, i);
-        out += c.code;
-        i += c.length;
-    }
-    return out;
 }
 
 // The offset of the first byte that is not standard UTF-8, or npos.
@@ -153,14 +144,6 @@ bool readsWhole(const std::string& botFolder) {
     }
 }
 
-// A written form made ready for matching.
-struct Candidate {
-    std::u32string written;  // case-folded unless the case must match
-    bool exactCase;
-    bool wordAtStart, wordAtEnd;  // whether it begins, ends with a part of a word
-    const std::string* spoken;
-};
-
 // Whether the written form has a capital after its first letter: then its case must match.
 bool keepsCase(const std::u32string& written) {
     bool letterSeen = false;
@@ -170,6 +153,46 @@ bool keepsCase(const std::u32string& written) {
         letterSeen = true;
     }
     return false;
+}
+
+// Characters of scripts written without blanks between words (Chinese, Japanese, Thai, Lao,
+// Khmer, Burmese): beside one of them a word may end, as it may at a blank elsewhere.
+bool isOfScriptWithoutBlanks(char32_t c) {
+    switch (QChar::script(c)) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Thai:
+        case QChar::Script_Lao:
+        case QChar::Script_Khmer:
+        case QChar::Script_Myanmar:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether a word goes on from `before` to `after`: both are parts of a word and no script
+// without blanks stands between them; a combining mark always goes on with what it follows.
+bool wordGoesOn(char32_t before, char32_t after) {
+    if (QChar::isMark(after)) return true;
+    return isWordCharacter(before) && isWordCharacter(after) && !isOfScriptWithoutBlanks(before) &&
+           !isOfScriptWithoutBlanks(after);
+}
+
+// Text in one Unicode normal form (composed), so that "é" typed as one character and as "e" with
+// a combining accent are the same.
+std::u32string composedCharacters(const std::string& text) {
+    const QString composed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                                 .normalized(QString::NormalizationForm_C);
+    std::u32string out;
+    out.reserve(static_cast<size_t>(composed.size()));
+    for (const char32_t c : composed.toUcs4()) out += c;
+    return out;
+}
+
+std::string utf8Of(const std::u32string& characters, size_t from, size_t count) {
+    return QString::fromUcs4(characters.data() + from, static_cast<qsizetype>(count)).toStdString();
 }
 
 }  // namespace
@@ -210,9 +233,9 @@ PronunciationList decodePronunciations(const std::string& bytes,
         const size_t eq = line.find('=');
         std::string problem;
         if (eq == std::string::npos) {
-            problem = format(
-                "it has no equals sign (\"=\") between a written and a spoken form: \"%s\"",
-                excerpt(trimmed(line)).c_str());
+            problem =
+                format("it has no equals sign (\"=\") between a written and a spoken form: \"%s\"",
+                       excerpt(trimmed(line)).c_str());
         } else {
             Pronunciation p{trimmed(line.substr(0, eq)), trimmed(line.substr(eq + 1))};
             problem = problemOf(p.written, p.spoken);
@@ -257,6 +280,12 @@ PronunciationList readPronunciations(const std::string& botFolder,
 
 std::string writePronunciations(const std::string& botFolder, const PronunciationList& list) {
     const std::string bytes = encodePronunciations(list);
+    // What is written must read back.
+    if (static_cast<long long>(bytes.size()) > kLargestPronunciationsFile)
+        throw AppError(errkind::kEdit,
+                       format("The list cannot be stored: it takes %zu bytes, more than the 1 MiB "
+                              "that a list of pronunciations may hold. Shorten or delete entries",
+                              bytes.size()));
     const std::string path = pronunciationsPath(botFolder);
     std::string backup;
     struct stat st {};
@@ -286,59 +315,58 @@ std::string writePronunciations(const std::string& botFolder, const Pronunciatio
     return backup;
 }
 
-std::string spokenText(const std::string& phrase, const PronunciationList& list) {
-    // The written forms by their first character, case-folded; each group in the order of
-    // preference: the longest first, then one whose case must match, then the list's order.
-    std::unordered_map<char32_t, std::vector<Candidate>> byFirst;
+Pronouncer::Pronouncer(const PronunciationList& list) {
     for (const Pronunciation& p : list) {
-        std::u32string written = charactersOf(p.written);
+        std::u32string written = composedCharacters(p.written);
         if (written.empty()) continue;
         const bool exactCase = keepsCase(written);
         if (!exactCase)
             for (char32_t& c : written) c = QChar::toCaseFolded(c);
-        const Candidate candidate{written, exactCase, isWordCharacter(written.front()),
-                                  isWordCharacter(written.back()), &p.spoken};
-        byFirst[QChar::toCaseFolded(written.front())].push_back(candidate);
+        const char32_t first = QChar::toCaseFolded(written.front());
+        const char32_t last = written.back();
+        byFirst_[first].push_back(
+            Candidate{std::move(written), exactCase, isWordCharacter(first) || QChar::isMark(first),
+                      isWordCharacter(last) || QChar::isPunct(last), p.spoken});
     }
-    if (byFirst.empty()) return phrase;
-    for (auto& [first, group] : byFirst) {
+    // Each group in the order of preference: the longest first, then one whose case must match,
+    // then the list's order.
+    for (auto& [first, group] : byFirst_) {
         std::stable_sort(group.begin(), group.end(), [](const Candidate& a, const Candidate& b) {
             if (a.written.size() != b.written.size()) return a.written.size() > b.written.size();
             return a.exactCase && !b.exactCase;
         });
     }
+}
 
-    // The phrase's characters, their case-folded forms and where each begins.
-    std::u32string text, folded;
-    std::vector<size_t> offsets;
-    text.reserve(phrase.size());
-    offsets.reserve(phrase.size() + 1);
-    for (size_t i = 0; i < phrase.size();) {
-        const Character c = characterAt(phrase, i);
-        text += c.code;
-        offsets.push_back(i);
-        i += c.length;
-    }
-    offsets.push_back(phrase.size());
+std::string Pronouncer::spoken(const std::string& phrase) const {
+    if (byFirst_.empty()) return phrase;
+    const std::u32string text = composedCharacters(phrase);
+    std::u32string folded;
     folded.reserve(text.size());
     for (const char32_t c : text) folded += QChar::toCaseFolded(c);
 
     const auto matches = [&](const Candidate& c, size_t at) {
         const size_t length = c.written.size();
         if (text.size() - at < length) return false;
-        if (c.wordAtStart && at > 0 && isWordCharacter(text[at - 1])) return false;
-        if (c.wordAtEnd && at + length < text.size() && isWordCharacter(text[at + length]))
-            return false;
         const std::u32string& against = c.exactCase ? text : folded;
-        return against.compare(at, length, c.written) == 0;
+        if (against.compare(at, length, c.written) != 0) return false;
+        // A written form that begins with a part of a word begins one; one that ends with a part
+        // of a word or with punctuation ("e.g.") ends one.
+        if (c.beginsWord && at > 0 && wordGoesOn(text[at - 1], text[at])) return false;
+        const size_t end = at + length;
+        return !c.endsWord || end == text.size() ||
+               !(QChar::isPunct(text[end - 1])
+                     ? isWordCharacter(text[end]) || QChar::isMark(text[end])
+                     : wordGoesOn(text[end - 1], text[end]));
     };
 
     std::string out;
-    size_t copied = 0;  // the bytes of the phrase up to here are in `out`
+    size_t copied = 0;  // the characters of the text up to here are in `out`
+    bool replaced = false;
     for (size_t at = 0; at < text.size();) {
-        const auto group = byFirst.find(folded[at]);
+        const auto group = byFirst_.find(folded[at]);
         const Candidate* found = nullptr;
-        if (group != byFirst.end()) {
+        if (group != byFirst_.end()) {
             for (const Candidate& c : group->second) {
                 if (matches(c, at)) {
                     found = &c;
@@ -350,11 +378,17 @@ std::string spokenText(const std::string& phrase, const PronunciationList& list)
             ++at;
             continue;
         }
-        out.append(phrase, copied, offsets[at] - copied);
-        out += *found->spoken;
+        out += utf8Of(text, copied, at - copied);
+        out += found->spoken;
         at += found->written.size();
-        copied = offsets[at];
+        copied = at;
+        replaced = true;
     }
-    out.append(phrase, copied, std::string::npos);
-    return out;
+    // A phrase without a written form in it is spoken exactly as it stands.
+    if (!replaced) return phrase;
+    return out + utf8Of(text, copied, text.size() - copied);
+}
+
+std::string spokenText(const std::string& phrase, const PronunciationList& list) {
+    return Pronouncer(list).spoken(phrase);
 }

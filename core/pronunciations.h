@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A bot's pronunciations: how the bot says a word, a name or an abbreviation that the speech
@@ -48,7 +49,9 @@ std::string pronunciationsPath(const std::string& botFolder);
 PronunciationList readPronunciations(const std::string& botFolder,
                                      std::vector<std::string>* problems = nullptr);
 
-// Writes the list to the bot's pronunciations.txt (an empty list as an empty file). A file there
+// Writes the list to the bot's pronunciations.txt (an empty list as an empty file). A list whose
+// file would hold more than kLargestPronunciationsFile bytes is refused (an edit error), so that
+// what is written is always read back. A file there
 // that does not read back whole (it has lines that were left out, or it cannot be read at all)
 // is first renamed to a free backup name beside it (pronunciations.txt.bak, .bak.2, ...), so that
 // nothing a user wrote is lost; the backup's path is returned, empty when none was made. Raises
@@ -61,9 +64,34 @@ std::string writePronunciations(const std::string& botFolder, const Pronunciatio
 // word replaced by its spoken form, in one pass from left to right (a spoken form is not searched
 // again). A written form matches only where it does not continue a word: where it begins with a
 // letter or digit, the character before it is none (nor a combining mark), and where it ends with
-// one, the character after it is none; so "km/h" matches in "50 km/h." and "GmbH" not in
-// "GmbHs". Case is ignored, letter by letter, unless the written form has a capital after its
-// first letter: "Parlomat" matches "parlomat", but "US" does not match "us" and "iOS" not "IOS".
-// Where several match at one place the longest written form wins, then one that matched its case
-// exactly, then the first in the list. Everything else, punctuation included, stays as it is.
+// one, the character after it is none; a written form that ends with punctuation ends a word too
+// ("e.g." is not in "e.g.x"). Beside a character of a script written without blanks (Chinese,
+// Japanese, Thai ...) a word may end: "東京" matches in "東京に行きます". So "km/h" matches in
+// "50 km/h." and "GmbH" not in "GmbHs". Phrase and written forms are compared in one Unicode
+// normal form: "café" with a combining accent is "café". Case is ignored, letter by letter,
+// unless the written form has a capital after its first letter: "Parlomat" matches "parlomat",
+// but "US" does not match "us" and "iOS" not "IOS". Where several match at one place the longest
+// written form wins, then one that matched its case exactly, then the first in the list.
+// Everything else, punctuation included, stays as it is; a phrase in which something was replaced
+// comes back in the composed normal form.
 std::string spokenText(const std::string& phrase, const PronunciationList& list);
+
+// A list made ready to speak many phrases: its written forms are prepared once, so that a
+// phrase costs about its own length, however long the list.
+class Pronouncer {
+public:
+    Pronouncer() = default;
+    explicit Pronouncer(const PronunciationList& list);
+    // spokenText(phrase, list).
+    std::string spoken(const std::string& phrase) const;
+
+private:
+    struct Candidate {
+        std::u32string written;  // composed; case-folded unless the case must match
+        bool exactCase;
+        bool beginsWord, endsWord;  // whether the characters around it must not go on a word
+        std::string spoken;
+    };
+    // The written forms by their first character, case-folded.
+    std::unordered_map<char32_t, std::vector<Candidate>> byFirst_;
+};

@@ -146,6 +146,10 @@ void TSpVoice::setVolume(int volume) {
 }
 
 int TSpVoice::Speak(const std::u16string& Text, int Flags) {
+    if (Flags & SVSFPurgeBeforeSpeak) {
+        engine_->purge();
+        if (Text.empty()) return 0;
+    }
     const int stream = engine_->speak(Text, output_);
     if (!(Flags & SVSFlagsAsync)) engine_->waitUntilDone(-1);
     return stream;

@@ -19,7 +19,7 @@
 
 // ------------------------------------------------------------------ constants
 
-enum SpeechVoiceSpeakFlags : int { SVSFDefault = 0, SVSFlagsAsync = 1 };
+enum SpeechVoiceSpeakFlags : int { SVSFDefault = 0, SVSFlagsAsync = 1, SVSFPurgeBeforeSpeak = 2 };
 enum SpeechStreamFileMode : int {
     SSFMOpenForRead = 0,
     SSFMOpenReadWrite = 1,
@@ -174,6 +174,9 @@ public:
     virtual int speak(const std::u16string& text, ISpeechBaseStream* output) = 0;
     // Waits until all queued speech has been rendered; false when `msTimeout` (-1: none) ran out.
     virtual bool waitUntilDone(int msTimeout) = 0;
+    // Ends at once all speech queued for the audio output, the part being heard too; the end
+    // of each such stream is delivered as usual, its visemes still to come are not.
+    virtual void purge() = 0;
     // The visemes of the speech last rendered into an output stream.
     virtual std::vector<SpeechViseme> fileVisemes() const = 0;
 };
@@ -214,7 +217,8 @@ public:
     void setAllowAudioOutputFormatChangesOnNextSet(bool allow) { allowFormatChanges_ = allow; }
 
     // Speaks `Text` into the current output. With SVSFlagsAsync it returns at once; otherwise
-    // when the speech has been rendered. Returns the stream number.
+    // when the speech has been rendered. With SVSFPurgeBeforeSpeak, whatever is still heard or
+    // queued ends first (an empty `Text` then only ends it). Returns the stream number.
     int Speak(const std::u16string& Text, int Flags = SVSFDefault);
     // Waits until everything queued has been rendered; -1: no time limit.
     bool WaitUntilDone(int msTimeout);

@@ -43,6 +43,20 @@ bool AudioPlayer::waitUntilDone(int msTimeout) {
     return idle_.wait_for(lock, std::chrono::milliseconds(msTimeout), done);
 }
 
+void AudioPlayer::purge() {
+    {
+        const std::lock_guard lock(mutex_);
+        std::erase_if(notices_, [](const Notice& n) { return !n.end; });
+        const double now = nowMs();
+        for (const Utterance& u : queue_)
+            notices_.push_back(
+                Notice{now, true, u.stream, static_cast<int64_t>(u.position), VisemeMark{}});
+        queue_.clear();
+        idle_.notify_all();
+    }
+    wake_();
+}
+
 std::vector<AudioPlayer::Notice> AudioPlayer::takeNotices() {
     const std::lock_guard lock(mutex_);
     return std::exchange(notices_, {});

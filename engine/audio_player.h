@@ -34,6 +34,9 @@ public:
     // output cannot be opened.
     void enqueue(int stream, std::vector<int16_t> samples, int sampleRate,
                  std::vector<VisemeMark> visemes);
+    // Ends every queued utterance at once, the one being heard too: their visemes not yet taken
+    // are dropped, and the end of each is noticed as due now.
+    void purge();
     // Waits until every queued utterance has been played; -1: no time limit.
     bool waitUntilDone(int msTimeout);
     // The notices that have come since the last call, in order.

@@ -64,6 +64,14 @@ public:
         return !player_ || player_->waitUntilDone(msTimeout);
     }
     std::vector<SpeechViseme> fileVisemes() const override { return fileVisemes_; }
+    void purge() override {
+        if (!player_) return;
+        player_->purge();
+        // What was heard of the purged speech is over: its visemes still due are not shown, its
+        // end is delivered now.
+        std::erase_if(pending_, [](const AudioPlayer::Notice& n) { return !n.end; });
+        deliver();
+    }
 
 private:
     // Hands every notice whose time has come to the sink, in order, and sets the timer for the

@@ -22,6 +22,7 @@ public:
     FolderLock lock;                   // the bot folder's, while the bot is selected
     SpeechRecord record;               // what they were made from
     PronunciationList pronunciations;  // how the bot says its words (pronunciations.txt)
+    Pronouncer pronouncer;             // the same, made ready to speak the phrases
     std::vector<std::string> written;  // the phrase list as phrases.txt holds it
     bool writtenPending = false;       // the list was written: `written` is the grid's now
     bool relinkPending = false;        // the list was written since the files were matched

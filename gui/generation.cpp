@@ -141,6 +141,11 @@ void TfrmTextToSpeech::ButtonGenerateChangedClick(QObject*) {
 }
 
 void TfrmTextToSpeech::ButtonStopClick(QObject*) {
+    if (!SpeechGeneration1->Running) {
+        // A preview being heard ends at once.
+        SpVoice->Speak(u"", SVSFPurgeBeforeSpeak);
+        return;
+    }
     SpeechGeneration1->StopRequested = true;  // after the phrase it is making
     ButtonStop->setEnabled(false);
     LabelProgress->setText(kStopping);
@@ -173,6 +178,9 @@ void TfrmTextToSpeech::showProgress(int done, int total, int making, const std::
 }
 
 void TfrmTextToSpeech::generateRows(bool changedOnly) {
+    if (botName().empty()) return;  // nothing is made for no bot
+    // A preview still heard ends: the generation speaks now, and waits for nothing else.
+    SpVoice->Speak(u"", SVSFPurgeBeforeSpeak);
     LabelStatusText->show();
     LabelStatus->setText("Please wait!");
     if (BotSpeech1->relinkPending) relinkSpeechFiles();  // the files match the list first
@@ -428,13 +436,25 @@ void TfrmTextToSpeech::speakPhraseAloud(const std::string& text) {
 }
 
 void TfrmTextToSpeech::SpVoiceEndStream(QObject*, int StreamNumber, const QVariant&) {
-    if (StreamNumber == SpeechGeneration1->AloudStream) --SpeechGeneration1->PendingStreams;
+    SpeechGeneration& g = *SpeechGeneration1;
+    if (StreamNumber == g.AloudStream) --g.PendingStreams;
+    if (StreamNumber == g.PreviewStream) {
+        g.PreviewStream = 0;
+        if (!g.Running) ButtonStop->setEnabled(false);
+    }
+}
+
+void TfrmTextToSpeech::speakPreview(const std::string& spoken) {
+    SpeechGeneration1->VisemeLogPath.clear();  // heard, not logged
+    // The preview before it ends: one is heard at a time, and "Stop" ends it.
+    SpeechGeneration1->PreviewStream =
+        SpVoice->Speak(toUtf16(spoken), SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+    ButtonStop->setEnabled(true);
 }
 
 void TfrmTextToSpeech::ButtonPlayClick(QObject*) {
-    SpeechGeneration1->VisemeLogPath.clear();
     const std::string phrase = phraseOf(ValueListEditor1->entry(ValueListEditor1->Row() - 1));
-    SpVoice->Speak(toUtf16(spokenPhrase(phrase)), SVSFlagsAsync);
+    speakPreview(spokenPhrase(phrase));
 }
 
 EncoderOutcome TfrmTextToSpeech::EncodeMp3(const std::string& wav, const std::string& mp3) {

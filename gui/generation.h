@@ -20,6 +20,8 @@ public:
     // streams (a preview still heard when the generation began) neither end its wait nor reach
     // its log.
     int32_t AloudStream = 0;
+    // The stream of a preview ("Play preview", "Listen") still heard (0: none): "Stop" ends it.
+    int32_t PreviewStream = 0;
     // The viseme log that viseme events of `AloudStream` are appended to; empty: events are not
     // logged.
     std::string VisemeLogPath;

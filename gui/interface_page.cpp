@@ -150,6 +150,7 @@ void TfrmTextToSpeech::createInterfacePage() {
 }
 
 void TfrmTextToSpeech::SaveBotSettings() {
+    if (botName().empty()) return;  // nothing is written for no bot
     const BotSettings settings{textOf(Edithint),       textOf(Editprompt),
                                textOf(Editbutton),     valueOf(ComboBoxChars),
                                valueOf(ComboBoxBacks), valueOf(ComboBoxMusic)};

@@ -13,6 +13,8 @@
 #include "core/catalogue.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
+#include "core/fileio.h"
+#include "core/phrase_file.h"
 #include "core/workspace_paths.h"
 #include "gui/bot_speech.h"
 #include "gui/layout.h"
@@ -135,6 +137,17 @@ void TfrmTextToSpeech::ComboBoxBotsChange(QObject*) {
     // that fail, the error is told and the selection goes on (the files are matched at the
     // bot's next write).
     if (BotSpeech1->relinkPending) runReported([this] { relinkSpeechFiles(); });
+    // A bot whose folder went away (renamed or moved while the program ran) is told, and the
+    // list shows the bots there are now: nothing is read or written for a bot that is not there.
+    if (ComboBoxBots->currentIndex() >= 0 && !isFolder(botFolder(botName()))) {
+        const std::string bot = botName();
+        FillBotList();
+        ComboBoxBots->setCurrentIndex(-1);
+        queueMessage(Dialogs::Kind::Warning,
+                     format("The bot \"%s\" is no longer there: its folder \"%s\" was moved, "
+                            "renamed or deleted. The list of bots was read again.",
+                            bot.c_str(), botFolder(bot).c_str()));
+    }
     // One copy of the program edits a bot at a time.
     if (ComboBoxBots->currentIndex() >= 0 && !BotSpeech1->lock.take(botFolder(botName()))) {
         const std::string bot = botName();
@@ -157,8 +170,9 @@ void TfrmTextToSpeech::ComboBoxBotsChange(QObject*) {
 
 void TfrmTextToSpeech::ButtonAddClick(QObject*) {
     std::string answer = "test";
-    if (!dialogs().inputQuery("Add new bot", "Bot name", answer, 255)) answer = "test";
-    if (answer.empty()) {
+    // "Cancel", or closing the box, leaves everything as it was.
+    if (!dialogs().inputQuery("Add new bot", "Bot name", answer, 255)) return;
+    if (trimmed(answer).empty()) {
         queueMessage(Dialogs::Kind::Information, "Invalid bot name");
         return;
     }
@@ -170,8 +184,11 @@ void TfrmTextToSpeech::ButtonAddClick(QObject*) {
         return;
     }
     FillBotList();
-    const int index = catalogueIndexOf(ComboBoxBots, answer);
-    if (index < 0) return;
+    // The folder just made, exactly: another bot may differ from it only in letter case. One
+    // that the list does not show (a hidden name) leaves no bot selected, and the pages hide.
+    int index = -1;
+    for (int i = 0; i < ComboBoxBots->count() && index < 0; ++i)
+        if (ComboBoxBots->itemText(i).toStdString() == answer) index = i;
     ComboBoxBots->setCurrentIndex(index);
     ComboBoxBotsChange(ButtonAdd);
 }

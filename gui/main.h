@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "core/pronunciations.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -219,6 +221,8 @@ private:
     // for its end.
     void renderPhraseWav(const std::string& wav, const std::string& text);
     void speakPhraseAloud(const std::string& text);
+    // Speaks `spoken` aloud as a preview, ending the one before.
+    void speakPreview(const std::string& spoken);
     // Generates the rows given, each as "Generate Speech" does, or without the audible pass
     // (the encoders then run side by side); the six controls are held meanwhile.
     void generateRows(bool changedOnly);
@@ -250,6 +254,8 @@ private:
     // Reads the selected bot's pronunciations; an error leaves the list empty and is raised.
     // Lines that were left out are told when `tellLeftOut`.
     void LoadPronunciations(bool tellLeftOut = true);
+    // The list the bot's speech follows from now on.
+    void usePronunciations(PronunciationList list);
     // The voice, rate and volume of the page are the bot's from now on.
     void rememberBotVoice();
 

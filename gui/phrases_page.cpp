@@ -64,6 +64,7 @@ void TfrmTextToSpeech::LoadPhraseList() {
 }
 
 void TfrmTextToSpeech::SavePhraseList() {
+    if (botName().empty()) return;  // nothing is written for no bot
     const std::string path = phraseListPath(botName());
     // A file that the grid could not show completely keeps its bytes in a backup before the
     // first write over it, and the user is told where.

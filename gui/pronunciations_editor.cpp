@@ -103,6 +103,17 @@ void PronunciationsEditor::done(int result) {
     if (QWidget* editor = GridPronunciations->focusWidget(); editor && editor != GridPronunciations)
         GridPronunciations->setFocus();
     GridPronunciations->setCurrentItem(GridPronunciations->currentItem());
+    const PronunciationList typed = list();
+    // A store that failed was told once: closing again with the same list tries once more and
+    // leaves whatever comes of it; a failure again keeps what the file holds.
+    if (unstored_ && *unstored_ == typed) {
+        try {
+            store_(typed);
+        } catch (const std::exception&) {
+        }
+        return QDialog::done(result);
+    }
+    bool valid = false;
     const bool stored = runReported([&] {
         int number = 0;
         for (int row = 0; row < GridPronunciations->rowCount(); ++row) {
@@ -117,7 +128,9 @@ void PronunciationsEditor::done(int result) {
                                                       problem.c_str()));
             }
         }
-        store_(list());
+        valid = true;
+        store_(typed);
     });
-    if (stored) QDialog::done(result);
+    if (stored) return QDialog::done(result);
+    if (valid) unstored_ = typed;
 }

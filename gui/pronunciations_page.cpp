@@ -15,14 +15,19 @@
 #include "gui/pronunciations_editor.h"
 
 std::string TfrmTextToSpeech::spokenPhrase(const std::string& phrase) const {
-    return spokenText(phrase, BotSpeech1->pronunciations);
+    return BotSpeech1->pronouncer.spoken(phrase);
+}
+
+void TfrmTextToSpeech::usePronunciations(PronunciationList list) {
+    BotSpeech1->pronouncer = Pronouncer(list);
+    BotSpeech1->pronunciations = std::move(list);
 }
 
 void TfrmTextToSpeech::LoadPronunciations(bool tellLeftOut) {
-    BotSpeech1->pronunciations.clear();
-    if (ComboBoxBots->currentIndex() < 0) return;
+    if (ComboBoxBots->currentIndex() < 0) return usePronunciations({});
     std::vector<std::string> problems;
-    BotSpeech1->pronunciations = readPronunciations(botFolder(botName()), &problems);
+    // A file that cannot be read leaves the list in use as it was.
+    usePronunciations(readPronunciations(botFolder(botName()), &problems));
     if (tellLeftOut && !problems.empty()) {
         std::string text = format(
             "Some lines of the pronunciations of the bot \"%s\" were left "
@@ -43,13 +48,10 @@ void TfrmTextToSpeech::ButtonPronunciationsClick(QObject*) {
     LoadPronunciations(false);
     PronunciationsEditor editor(
         this, bot, BotSpeech1->pronunciations,
-        [this](const std::string& spoken) {
-            SpeechGeneration1->VisemeLogPath.clear();  // heard, not logged
-            SpVoice->Speak(toUtf16(spoken), SVSFlagsAsync);
-        },
+        [this](const std::string& spoken) { speakPreview(spoken); },
         [this, bot](const PronunciationList& list) {
             const std::string backup = writePronunciations(botFolder(bot), list);
-            BotSpeech1->pronunciations = list;
+            usePronunciations(list);
             BotSpeech1->update.start();  // the rows whose spoken text changed are out of date
             if (!backup.empty())
                 queueMessage(Dialogs::Kind::Warning,
@@ -58,4 +60,6 @@ void TfrmTextToSpeech::ButtonPronunciationsClick(QObject*) {
                                     bot.c_str(), backup.c_str()));
         });
     editor.exec();
+    // What "Listen" said ends with the editor.
+    SpVoice->Speak(u"", SVSFPurgeBeforeSpeak);
 }

@@ -68,6 +68,7 @@ std::string TfrmTextToSpeech::BuildEmbedCode(bool fragment) const {
 }
 
 void TfrmTextToSpeech::ButtonTestClick(QObject*) {
+    if (botName().empty()) return;  // nothing is published for no bot
     WriteFileText(testPagePath(), BuildEmbedCode(false));
     // Opened from disk, the page cannot read the bot's files itself: its data script holds them.
     if (CheckBoxHtml5Player->isChecked())

@@ -29,12 +29,15 @@ void TfrmTextToSpeech::LoadBotSpeech() {
     BotSpeech1->writtenPending = BotSpeech1->relinkPending = false;
     BotSpeech1->bot = botName();
     BotSpeech1->record = {};
-    BotSpeech1->pronunciations = {};
+    usePronunciations({});
     BotSpeech1->written = ValueListEditor1->Strings();
     // A generation's status belongs to the bot it was for.
     LabelStatus->clear();
     LabelStatusText->hide();
     if (ComboBoxBots->currentIndex() < 0) return;
+    // A generation that was killed may have left its WAV files, which do not belong in the
+    // folder a user uploads.
+    removeLeftoverWaves(botFolder(BotSpeech1->bot));
     try {
         // A move of the files that was cut short is finished first; it writes the record.
         if (auto finished = finishSpeechMoves(botFolder(BotSpeech1->bot))) {

@@ -53,7 +53,20 @@ TEST(SpokenText, ReplacesWholeWordsByTheirRules) {
         {{{"Ärger", "Ärrger"}, {"Maß", "Mass"}},
          "ärger, Verärger, Maßband, MAß.",
          "Ärrger, Verärger, Maßband, Mass."},
-        {{{"e", "E"}}, "e\xCC\x81 e", "e\xCC\x81 E"},  // a combining mark continues a word
+        // A combining mark continues a word; text is compared in one normal form, and a phrase
+        // in which something was replaced comes back composed.
+        {{{"e", "E"}}, "e\xCC\x81 e", "\xC3\xA9 E"},
+        {{{"caf\xC3\xA9", "Kaffee"}, {"Cafe\xCC\x81s", "Cafés"}},
+         "cafe\xCC\x81, caf\xC3\xA9 & Caf\xC3\xA9s",
+         "Kaffee, Kaffee & Cafés"},
+        // Beside a script written without blanks a word may end.
+        {{{"東京", "Tokyo"}},
+         "東京に行きます。Hello from 東京 today.",
+         "Tokyoに行きます。Hello from Tokyo today."},
+        // A written form that ends with punctuation ends a word.
+        {{{"e.g.", "for example"}},
+         "e.g.x, e.g. this, (e.g.)",
+         "e.g.x, for example this, (for example)"},
         // Nothing to do, or nothing to match with.
         {kExample, "", ""},
         {{}, "GmbH", "GmbH"},
@@ -125,6 +138,13 @@ TEST(PronunciationsFile, ABotWithoutTheFileHasNoneAndAWrittenListStays) {
     EXPECT_EQ(readFile(bot.path() + "pronunciations.txt"), encodePronunciations(kExample));
     EXPECT_EQ(readPronunciations(bot.path()), kExample);
     EXPECT_EQ(writePronunciations(bot.path(), {}), "");
+    EXPECT_EQ(readFile(bot.path() + "pronunciations.txt"), "");
+
+    // A list that would be too large to read back is refused, and the file stays.
+    const List huge = {{"x", std::string(kLargestPronunciationsFile, 'y')}};
+    EXPECT_EQ(errorMessageOf([&] { writePronunciations(bot.path(), huge); }),
+              "The list cannot be stored: it takes 1048580 bytes, more than the 1 MiB that a list "
+              "of pronunciations may hold. Shorten or delete entries");
     EXPECT_EQ(readFile(bot.path() + "pronunciations.txt"), "");
 }
 

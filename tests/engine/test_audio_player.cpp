@@ -55,3 +55,29 @@ TEST(AudioPlayer, ResamplesEachUtteranceFromItsOwnRateToTheOutputs) {
 }
 
 // Every phoneme that German and English speech produces has its mouth shape.
+
+TEST(AudioPlayer, APurgeEndsEveryUtteranceAtOnceWithoutTheVisemesStillToCome) {
+    PulledOutput output;
+    int wakes = 0;
+    AudioPlayer player(output, [&wakes] { ++wakes; });
+    const std::vector<int16_t> second(16000, 100);  // a second at 16 kHz
+    VisemeMark late;
+    late.sample = 12000;
+    player.enqueue(1, second, 16000, {VisemeMark{}, late});
+    player.enqueue(2, second, 16000, {});
+    std::vector<int32_t> block(1600, 0);
+    player.mixInto(block.data(), block.size(), 16000, 0);  // a tenth of the first is heard
+    player.purge();
+    EXPECT_FALSE(player.busy());
+    EXPECT_TRUE(player.waitUntilDone(0));
+    EXPECT_GT(wakes, 0);
+    const auto notices = player.takeNotices();
+    ASSERT_EQ(notices.size(), 2u);  // the ends of both; the late viseme of the first is gone
+    EXPECT_TRUE(notices[0].end && notices[1].end);
+    EXPECT_EQ(notices[0].stream, 1);
+    EXPECT_EQ(notices[0].sample, 1600);
+    EXPECT_EQ(notices[1].stream, 2);
+    std::fill(block.begin(), block.end(), 0);
+    player.mixInto(block.data(), block.size(), 16000, 0);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](int32_t v) { return v == 0; }));
+}

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "core/folder_lock.h"
 #include "core/paths.h"
 #include "core/phrase_file.h"
+#include "gui/bot_speech.h"
 #include "gui/errorreport.h"
 #include "gui/generation.h"
 #include "gui/main.h"
@@ -331,4 +333,126 @@ TEST_F(ErrorBoxes, ThePronunciationsEditorTellsEachErrorInARealBoxAndLosesNothin
                   list + ".bak\".");
     EXPECT_EQ(readFile(list), "FAQ=F A Q\r\n");
     EXPECT_EQ(readFile(list + ".bak"), leftOut);
+}
+
+TEST_F(ErrorBoxes, TheNewBotBoxCreatesNothingWhenCancelledOrClosedAndHidesThePagesForNoBot) {
+    workspace.addBot("existing");
+    start(0);
+    // Answers the input box as a user does, once it is in front: `keys` typed, then `finish`.
+    const auto answer = [&](const QString& keys, const std::function<void(QInputDialog&)>& finish) {
+        const OnceWhen typed(
+            [] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+                if (!keys.isNull()) QTest::keyClicks(box->findChild<QLineEdit*>(), keys);
+                finish(*box);
+            });
+        frm->ButtonAdd->click();
+        ASSERT_TRUE(typed.done());
+    };
+    const auto buttonNamed = [](QInputDialog& box, const char* text) {
+        for (QPushButton* b : box.findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    answer({}, [](QInputDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    answer({}, [&](QInputDialog& box) { buttonNamed(box, "Cancel")->click(); });
+    answer({}, [](QInputDialog& box) { box.close(); });
+    EXPECT_EQ(listFolder(workspace.path() + "flash/bots"), std::vector<std::string>{"existing"});
+    EXPECT_EQ(frm->botName(), "existing");
+    EXPECT_TRUE(boxes.settle().empty());
+
+    answer("   ", [&](QInputDialog& box) { buttonNamed(box, "OK")->click(); });
+    EXPECT_EQ(boxes.waitFor(1).back(), "Information: Invalid bot name");
+    EXPECT_EQ(frm->botName(), "existing");
+
+    answer(".x", [&](QInputDialog& box) { buttonNamed(box, "OK")->click(); });
+    EXPECT_EQ(frm->ComboBoxBots->currentIndex(), -1);
+    EXPECT_TRUE(frm->PageControl1->isHidden());
+    EXPECT_EQ(boxes.settle().size(), 1u);
+    EXPECT_TRUE(fs::is_empty(workspace.bot(".x")));
+    EXPECT_EQ(listFolder(workspace.path() + "flash/bots"),
+              (std::vector<std::string>{".x", "existing"}));
+}
+
+TEST_F(ErrorBoxes, ABotWhoseFolderWentAwayIsToldAndTheListReadAgain) {
+    workspace.addBot("one");
+    workspace.addBot("two");
+    start(1);
+    const int two = frm->ComboBoxBots->findText("two");
+    fs::rename(workspace.bot("two"), workspace.bot("renamed"));
+    frm->ComboBoxBots->setCurrentIndex(two);
+    frm->ComboBoxBotsChange(frm->ComboBoxBots);
+    EXPECT_EQ(boxes.waitFor(1).back(),
+              "Warning: The bot \"two\" is no longer there: its folder \"" + workspace.bot("two") +
+                  "\" was moved, renamed or deleted. The list of bots was read again.");
+    EXPECT_EQ(frm->ComboBoxBots->currentIndex(), -1);
+    EXPECT_TRUE(frm->PageControl1->isHidden());
+    EXPECT_NE(frm->ComboBoxBots->findText("renamed"), -1);
+    EXPECT_EQ(frm->ComboBoxBots->findText("two"), -1);
+    EXPECT_FALSE(exists(workspace.bot("two")));  // nothing was made again
+}
+
+TEST_F(ErrorBoxes, ThePronunciationsEditorNeverWritesWhatItCannotReadAndCanAlwaysBeLeft) {
+    workspace.addBot("bot");
+    writeFile(phrases(), "k=FAQ\r\n");
+    const std::string list = workspace.bot("bot") + "pronunciations.txt";
+    // 32 entries of 32,000 characters: a list just under the 1 MiB that is read.
+    std::string bytes;
+    for (int i = 0; i < 32; ++i)
+        bytes += "w" + std::to_string(i) + "=" + std::string(32000, 's') + "\r\n";
+    bytes += "FAQ=F A Q\r\n";
+    writeFile(list, bytes);
+    start(2);
+    const auto editor = [] {
+        return dynamic_cast<PronunciationsEditor*>(QApplication::activeModalWidget());
+    };
+    const auto inUse = [&] { return frm->BotSpeech1->pronunciations.size(); };
+    ASSERT_EQ(inUse(), 33u);
+
+    // One more long entry would make a file that is not read again: told, the editor stays.
+    const OnceWhen added(
+        [&] { return editor() != nullptr; },
+        [&] {
+            editor()->ButtonAddPronunciation->click();
+            const int row = editor()->GridPronunciations->rowCount() - 1;
+            editor()->GridPronunciations->item(row, 0)->setText("long");
+            editor()->GridPronunciations->item(row, 1)->setText(QString(32767, 'l'));
+            editor()->ButtonClosePronunciations->click();
+        });
+    const OnceWhen removed([&] { return added.done() && boxes.closed().size() == 1 && editor(); },
+                           [&] {
+                               editor()->ButtonDeletePronunciation->click();
+                               editor()->ButtonClosePronunciations->click();
+                           });
+    frm->ButtonPronunciations->click();
+    ASSERT_TRUE(removed.done());
+    const size_t stored = bytes.size() + std::string("long=\r\n").size() + 32767;
+    EXPECT_EQ(boxes.closed()[0], title() + "The list cannot be stored: it takes " +
+                                     std::to_string(stored) +
+                                     " bytes, more than the 1 MiB that a list of pronunciations "
+                                     "may hold. Shorten or delete entries.");
+    EXPECT_EQ(readFile(list), bytes);
+    EXPECT_EQ(inUse(), 33u);
+
+    // A file that cannot be read when the editor opens leaves the list in use as it was.
+    writeFile(list, bytes + "x=" + std::string(40000, 'y') + "\r\n");
+    frm->ButtonPronunciations->click();
+    EXPECT_EQ(boxes.waitFor(2).back().rfind(title() + "Cannot open file \"" + list, 0), 0u);
+    EXPECT_EQ(inUse(), 33u);
+    writeFile(list, bytes);
+
+    // The bot folder goes away while the editor is open: told once, and the next close leaves.
+    const OnceWhen gone([&] { return editor() != nullptr; },
+                        [&] {
+                            fs::rename(workspace.bot("bot"), workspace.path() + "moved");
+                            editor()->ButtonClosePronunciations->click();
+                        });
+    const OnceWhen left([&] { return gone.done() && boxes.closed().size() == 3 && editor(); },
+                        [&] { QTest::keyClick(editor(), Qt::Key_Escape); });
+    frm->ButtonPronunciations->click();
+    ASSERT_TRUE(left.done());
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(boxes.closed()[2].rfind(title() + "Cannot create file \"" + list + "\".", 0), 0u);
+    EXPECT_EQ(boxes.settle().size(), 3u);
 }

@@ -145,6 +145,32 @@ TEST_F(Generation, PlayPreviewSpeaksTheSelectedPhraseUntrimmedAndLogsNothing) {
     EXPECT_TRUE(spoken(true).empty());
 }
 
+TEST_F(Generation, APreviewEndsWithTheNextOneWithStopAndWhenAGenerationBegins) {
+    start("=one\r\n=two\r\n");
+    engine.engine->endAudibleAtOnce = false;  // a long preview: it ends only when it is ended
+    const auto& purges = engine.engine->purges;
+    frm->ValueListEditor1->setRow(1);
+    QTest::mouseClick(frm->ButtonPlay, Qt::LeftButton);
+    EXPECT_EQ(purges, std::vector<size_t>{0});
+    EXPECT_TRUE(frm->ButtonStop->isEnabled());
+    QTest::mouseClick(frm->ButtonPlay, Qt::LeftButton);  // the first ends before the second
+    EXPECT_EQ(purges, (std::vector<size_t>{0, 1}));
+    QApplication::processEvents();
+    EXPECT_TRUE(frm->ButtonStop->isEnabled());  // the end of the first is not the second's
+    QTest::mouseClick(frm->ButtonStop, Qt::LeftButton);
+    EXPECT_EQ(purges, (std::vector<size_t>{0, 1, 2}));
+    QApplication::processEvents();
+    EXPECT_FALSE(frm->ButtonStop->isEnabled());
+
+    // A generation ends the preview first and waits for nothing of it.
+    QTest::mouseClick(frm->ButtonPlay, Qt::LeftButton);
+    engine.engine->endAudibleAtOnce = true;
+    generate();
+    EXPECT_EQ(purges.size(), 5u);
+    EXPECT_EQ(purges.back(), 3u);  // before the first phrase's file pass
+    EXPECT_EQ(frm->LabelStatus->text(), "Completed!");
+}
+
 TEST_F(Generation, PlayPreviewOnAnEmptyListIsAnIndexError) {
     start("");
     QTest::mouseClick(frm->ButtonPlay, Qt::LeftButton);
@@ -301,9 +327,10 @@ TEST_F(Generation, AMissingEncoderIsCountedAndToldAtTheEnd) {
     EXPECT_EQ(frm->LabelStatus->text(), "Completed with errors!");
     EXPECT_TRUE(allEnabled());
     EXPECT_EQ(dialogs.shown(),
-              std::vector<std::string>{"Warning: 2 of 2 phrases have no new MP3 file:\n2: the "
-                                       "encoder \"" +
-                                       workspace.path() + "lame.exe\" was not found."});
+              std::vector<std::string>{
+                  "Warning: 2 of 2 phrases have no new MP3 file:\n0.mp3 and 1.mp3: the "
+                  "encoder \"" +
+                  workspace.path() + "lame.exe\" was not found."});
     EXPECT_FALSE(exists(file("0.wav")));  // deleted all the same
     EXPECT_TRUE(exists(file("1.txt")));
     EXPECT_NE(std::find(traces.begin(), traces.end(), "Error calling encoder"), traces.end());
@@ -333,7 +360,7 @@ TEST_F(Generation, TheEncoderIsTheProgramFoldersWhateverTheWorkingFolder) {
             } else {
                 EXPECT_EQ(dialogs.shown(),
                           std::vector<std::string>{"Warning: 1 of 1 phrases have no new MP3 "
-                                                   "file:\n1: the encoder \"" +
+                                                   "file:\n0.mp3: the encoder \"" +
                                                    workspace.path() + "lame.exe\" was not found."});
             }
         }
@@ -345,7 +372,7 @@ TEST_F(Generation, TheEncoderIsTheProgramFoldersWhateverTheWorkingFolder) {
 TEST_F(Generation, EncoderOutcomesAreToldAsTheyHappened) {
     const ProcessEncoder real;  // scripts stand in for the encoder
     const std::string mp3 = TempWorkspace::kWritesMp3;
-    const std::string none = "1 of 1 phrases have no new MP3 file:\n1: ";
+    const std::string none = "1 of 1 phrases have no new MP3 file:\n0.mp3: ";
     struct Case {
         std::string script;
         std::string warning;  // empty: none, and "Completed!"
@@ -388,7 +415,7 @@ TEST_F(Generation, EncoderOutcomesAreToldAsTheyHappened) {
     dialogs.shown().clear();
     generate();
     EXPECT_EQ(dialogs.shown(),
-              std::vector<std::string>{"Warning: 1 of 1 phrases have no new MP3 file:\n1: the "
+              std::vector<std::string>{"Warning: 1 of 1 phrases have no new MP3 file:\n0.mp3: the "
                                        "encoder \"" +
                                        workspace.path() +
                                        "lame.exe\" could not be started (Permission denied)."});
@@ -434,10 +461,11 @@ TEST_F(Generation, AnEncoderThatHangsIsEndedSoonAfterStopOrClosingAndLeavesNoFil
             QApplication::processEvents();
             EXPECT_FALSE(frm->isVisible());
         } else {
-            EXPECT_EQ(dialogs.shown(),
-                      std::vector<std::string>{
-                          "Warning: 1 of 1 phrases have no new MP3 file:\n1: the encoder did not "
-                          "finish within 3 seconds of the stop and was stopped."});
+            EXPECT_EQ(
+                dialogs.shown(),
+                std::vector<std::string>{
+                    "Warning: 1 of 1 phrases have no new MP3 file:\n0.mp3: the encoder did not "
+                    "finish within 3 seconds of the stop and was stopped."});
         }
     }
 }

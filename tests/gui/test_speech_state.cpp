@@ -2,6 +2,9 @@
 // that shows its progress, stops on request, and speaks aloud or not.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <chrono>
@@ -183,6 +186,44 @@ TEST_F(SpeechState, EachBotKeepsItsVoiceRateAndVolumeOverARestart) {
     EXPECT_EQ(frm->SpVoice->Rate(), 0);
     EXPECT_EQ(readFile(workspace.bot("one") + "speech.txt"), "voice=Ben\nrate=4\nvolume=60\n");
     EXPECT_FALSE(exists(workspace.bot("two") + "speech.txt"));
+}
+
+TEST_F(SpeechState, ABotsFilesAreReadWhateverTheirDatesAndNothingIsWrittenOver) {
+    const std::pair<const char*, time_t> dates[] = {{"1970-01-02", 86400},
+                                                    {"2200-01-01", 7258118400}};
+    for (const auto& [date, when] : dates) {
+        SCOPED_TRACE(date);
+        workspace.addBot("bot");
+        const std::string bot = workspace.bot("bot");
+        writeFile(bot + "phrases.txt", "a=one\r\nb=two\r\n");
+        writeFile(bot + "vars.txt", "hint=Frag mich&prompt=Deine Frage&button=Los");
+        writeFile(bot + "speech.txt", "voice=Ben\nrate=4\nvolume=60\n");
+        for (const char* name : {"phrases.txt", "vars.txt", "speech.txt"}) {
+            const struct timespec times[2] = {{when, 0}, {when, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (bot + name).c_str(), times, 0), 0);
+        }
+        start();
+        EXPECT_EQ(frm->ValueListEditor1->Strings(), (std::vector<std::string>{"a=one", "b=two"}));
+        EXPECT_EQ(frm->Edithint->text(), "Frag mich");
+        EXPECT_EQ(frm->ListBoxVoices->currentRow(), 1);  // the bot's own voice, Ben
+        EXPECT_EQ(frm->tbRate->value(), 4);
+        QTest::mouseClick(frm->ButtonAddPhrase, Qt::LeftButton);
+        EXPECT_EQ(readFile(bot + "phrases.txt"),
+                  "a=one\r\nb=two\r\nSupport Hilfe=Sie erhalten für alle Produkte technische "
+                  "Unterstützung.\r\n");
+        EXPECT_EQ(readFile(bot + "vars.txt"), "hint=Frag mich&prompt=Deine Frage&button=Los");
+        frm.reset();
+        std::filesystem::remove_all(bot);
+    }
+}
+
+TEST_F(SpeechState, WaveFilesThatAKilledGenerationLeftGoWhenTheBotIsChosen) {
+    workspace.addBot("bot");
+    const std::string bot = workspace.bot("bot");
+    writeFile(bot + "phrases.txt", "=one\r\n");
+    for (const char* name : {"76.wav", "0.wav", "music.wav", "0.mp3"}) writeFile(bot + name, "x");
+    start();
+    EXPECT_EQ(listFolder(bot), (std::vector<std::string>{"0.mp3", "music.wav", "phrases.txt"}));
 }
 
 TEST_F(SpeechState, AGenerationShowsItsProgressAndStopsAfterThePhraseItIsMaking) {

@@ -142,29 +142,29 @@ TEST_F(Startup, PickingABotShowsThePagesAndKeepsTheActivePage) {
 
 struct NewBot : Startup {};
 
-TEST_F(NewBot, CancelCreatesTestOnceThenWarns) {
+TEST_F(NewBot, CancelCreatesNothingAndKeepsTheSelection) {
     workspace.addBot("existing");
     TfrmTextToSpeech frm;
-    dialogs.answers = {std::nullopt};
-    QTest::mouseClick(frm.ButtonAdd, Qt::LeftButton);
-    EXPECT_EQ(dialogs.lastQuery, (std::vector<std::string>{"Add new bot", "Bot name", "test"}));
-    EXPECT_EQ(dialogs.lastQueryMaxLength, 255);
-    EXPECT_TRUE(fs::is_directory(workspace.bot("test")));
-    EXPECT_EQ(frm.botName(), "test");
-    EXPECT_TRUE(dialogs.shown().empty());
-
-    dialogs.answers = {std::nullopt};
-    QTest::mouseClick(frm.ButtonAdd, Qt::LeftButton);
-    EXPECT_EQ(dialogs.shown(),
-              std::vector<std::string>{"Warning: Invalid bot name - please choose another name"});
-    EXPECT_EQ(frm.botName(), "test");
+    for (int times = 0; times < 2; ++times) {
+        dialogs.answers = {std::nullopt};
+        QTest::mouseClick(frm.ButtonAdd, Qt::LeftButton);
+        EXPECT_EQ(dialogs.lastQuery, (std::vector<std::string>{"Add new bot", "Bot name", "test"}));
+        EXPECT_EQ(dialogs.lastQueryMaxLength, 255);
+        EXPECT_EQ(listFolder(workspace.path() + "flash/bots"),
+                  std::vector<std::string>{"existing"});
+        EXPECT_EQ(frm.botName(), "existing");
+        EXPECT_TRUE(dialogs.shown().empty());
+    }
 }
 
-TEST_F(NewBot, EmptyNameIsRefusedWithInformation) {
+TEST_F(NewBot, AnEmptyOrBlankNameIsRefusedWithInformation) {
     TfrmTextToSpeech frm;
-    dialogs.answers = {std::string()};
-    QTest::mouseClick(frm.ButtonAdd, Qt::LeftButton);
-    EXPECT_EQ(dialogs.shown(), std::vector<std::string>{"Information: Invalid bot name"});
+    for (const std::string name : {"", "   "}) {
+        dialogs.shown().clear();
+        dialogs.answers = {name};
+        QTest::mouseClick(frm.ButtonAdd, Qt::LeftButton);
+        EXPECT_EQ(dialogs.shown(), std::vector<std::string>{"Information: Invalid bot name"});
+    }
     EXPECT_TRUE(fs::is_empty(workspace.path() + "flash/bots"));
 }
 
@@ -198,18 +198,17 @@ TEST_F(NewBot, NamesWithBlanksQuotesAndUmlautsAreCreatedAsTyped) {
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
-TEST_F(NewBot, ANameThatDiffersOnlyInCaseSelectsTheUpperEntry) {
+TEST_F(NewBot, ANameThatDiffersOnlyInCaseSelectsTheFolderMadeForIt) {
     TfrmTextToSpeech frm;
-    dialogs.answers = {std::string("Bot")};
-    QTest::mouseClick(frm.ButtonAdd, Qt::LeftButton);
-    dialogs.answers = {std::string("BOT")};
-    QTest::mouseClick(frm.ButtonAdd, Qt::LeftButton);
-    EXPECT_TRUE(fs::is_directory(workspace.bot("BOT")));
-    const auto listing = listCatalogue(workspace.path() + "flash/bots", kFolderMask);
-    EXPECT_EQ(frm.botName(), listing[static_cast<size_t>(catalogueIndexOf(listing, "BOT"))]);
+    for (const std::string name : {"HILFE", "hILFE"}) {
+        dialogs.answers = {name};
+        QTest::mouseClick(frm.ButtonAdd, Qt::LeftButton);
+        EXPECT_TRUE(fs::is_directory(workspace.bot(name)));
+        EXPECT_EQ(frm.botName(), name);
+    }
 }
 
-TEST_F(NewBot, AFolderTheListDoesNotShowLeavesNoSelectionAndThePagesAsTheyWere) {
+TEST_F(NewBot, AFolderTheListDoesNotShowLeavesNoBotAndHidesThePages) {
     workspace.addBot("shown");
     TfrmTextToSpeech frm;
     ASSERT_FALSE(frm.PageControl1->isHidden());
@@ -219,7 +218,15 @@ TEST_F(NewBot, AFolderTheListDoesNotShowLeavesNoSelectionAndThePagesAsTheyWere) 
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_EQ(frm.ComboBoxBots->currentIndex(), -1);
     EXPECT_EQ(items(frm.ComboBoxBots), std::vector<std::string>{"shown"});
-    EXPECT_FALSE(frm.PageControl1->isHidden());
+    EXPECT_TRUE(frm.PageControl1->isHidden());
+    // Nothing is written for no bot, whatever a handler is asked to do.
+    frm.ButtonAddPhraseClick(&frm);
+    frm.ButtonGenerateSpeechClick(&frm);
+    frm.ButtonTestClick(&frm);
+    EXPECT_EQ(listFolder(workspace.path() + "flash/bots"),
+              (std::vector<std::string>{".hidden", "shown"}));
+    EXPECT_TRUE(fs::is_empty(workspace.bot(".hidden")));
+    EXPECT_FALSE(exists(workspace.path() + "flash/tts.html"));
 }
 
 TEST_F(Startup, AnEngineThatCannotBeReachedStopsTheWindowFromBeingCreated) {

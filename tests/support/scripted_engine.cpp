@@ -43,8 +43,17 @@ int ScriptedEngine::speak(const std::u16string& text, ISpeechBaseStream* output)
     } else if (endAudibleAtOnce) {
         QMetaObject::invokeMethod(
             &context_, [this, stream] { endStream(stream); }, Qt::QueuedConnection);
+    } else {
+        unendedAudibleStreams_.push_back(stream);
     }
     return stream;
+}
+
+void ScriptedEngine::purge() {
+    purges.push_back(requests.size());
+    for (const int stream : std::exchange(unendedAudibleStreams_, {}))
+        QMetaObject::invokeMethod(
+            &context_, [this, stream] { endStream(stream); }, Qt::QueuedConnection);
 }
 
 bool ScriptedEngine::waitUntilDone(int) {
@@ -54,6 +63,7 @@ bool ScriptedEngine::waitUntilDone(int) {
 }
 
 void ScriptedEngine::endStream(int stream) const {
+    std::erase(unendedAudibleStreams_, stream);
     if (sink_.endStream) sink_.endStream(stream, 0);
 }
 

@@ -45,6 +45,9 @@ public:
     int speak(const std::u16string& text, ISpeechBaseStream* output) override;
     bool waitUntilDone(int) override;
     std::vector<SpeechViseme> fileVisemes() const override { return fileVisemes_; }
+    // Ends the audible requests not ended yet (their ends are queued on the GUI thread), and
+    // records how many requests had come by then in `purges`.
+    void purge() override;
 
     // Sends an event as the engine would, on the GUI thread.
     void endStream(int stream = 1) const;
@@ -69,9 +72,11 @@ public:
     std::vector<SpeechViseme> fileVisemes_;
     // Samples written into a file output per request.
     size_t fileSamples = 2205;
+    std::vector<size_t> purges;
 
 private:
     Sink sink_;
+    mutable std::vector<int> unendedAudibleStreams_;
     std::vector<int> unendedFileStreams_;
     QObject context_;  // queued ends are dropped with the engine
 };

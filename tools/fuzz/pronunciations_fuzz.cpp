@@ -1,7 +1,7 @@
 // The pronunciations file: any bytes read as a list give entries that the editor would accept;
 // the list written and read again is the same list, with nothing left out, and writes the same
 // bytes again. The spoken text of every line of the input with that list: where each spoken form
-// is its own written form, it is the line again, letter for letter but for case.
+// is its own written form, it is the line again, letter for letter but for case and normal form.
 
 #include <QChar>
 #include <QList>
@@ -23,7 +23,8 @@ bool isUtf8(const std::string& text) {
 
 std::u32string folded(const std::string& text) {
     std::u32string out;
-    for (const uint c : QString::fromStdString(text).toUcs4()) out += QChar::toCaseFolded(c);
+    const QString composed = QString::fromStdString(text).normalized(QString::NormalizationForm_C);
+    for (const uint c : composed.toUcs4()) out += QChar::toCaseFolded(c);
     return out;
 }
 
