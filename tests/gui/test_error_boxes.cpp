@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 
 #include "core/errors.h"
 #include "core/folder_lock.h"
@@ -28,6 +30,7 @@
 #include "gui/value_list_editor.h"
 #include "tests/support/scripted_engine.h"
 #include "tests/support/support.h"
+#include "tests/support/test_platform.h"
 
 namespace fs = std::filesystem;
 
@@ -400,7 +403,7 @@ TEST_F(ErrorBoxes, ThePronunciationsEditorNeverWritesWhatItCannotReadAndCanAlway
     // 32 entries of 32,000 characters: a list just under the 1 MiB that is read.
     std::string bytes;
     for (int i = 0; i < 32; ++i)
-        bytes += "w" + std::to_string(i) + "=" + std::string(32000, 's') + "\r\n";
+        bytes.append("w").append(std::to_string(i)).append("=").append(32000, 's').append("\r\n");
     bytes += "FAQ=F A Q\r\n";
     writeFile(list, bytes);
     start(2);
@@ -455,4 +458,31 @@ TEST_F(ErrorBoxes, ThePronunciationsEditorNeverWritesWhatItCannotReadAndCanAlway
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(boxes.closed()[2].rfind(title() + "Cannot create file \"" + list + "\".", 0), 0u);
     EXPECT_EQ(boxes.settle().size(), 3u);
+}
+
+TEST_F(ErrorBoxes, AnMp3FileThatAFullDiskStoppedIsToldByItsFileInARealBox) {
+    workspace.addBot("bot");
+    writeFile(phrases(), "=eins\r\n=zwei\r\n");
+    start(2);
+    frm->CheckBoxSpeakAloud->setChecked(true);
+    // The encoder of the second phrase finds the disk full (as a file size limit makes it),
+    // writes nothing and ends with exit code 1.
+    std::optional<FileSizeLimit> full;
+    harnessEncoder().behaviour = [&](const std::vector<std::string>& arguments) {
+        EncoderOutcome outcome;
+        outcome.started = true;
+        if (arguments.back().ends_with("1.mp3")) {
+            full.emplace(1000);
+            outcome.exitCode = 1;
+        } else {
+            writeFile(arguments.back(), silentMp3Frame());
+        }
+        return outcome;
+    };
+    frm->ButtonGenerateSpeech->click();
+    full.reset();
+    EXPECT_EQ(boxes.waitFor(1).back(),
+              "Warning: 1 of 2 phrases have no new MP3 file:\n1.mp3: the encoder ended with exit "
+              "code 1 and wrote no MP3 file: the disk has no room for it (File too large).");
+    EXPECT_EQ(frm->LabelStatus->text(), "Completed with errors!");
 }
