@@ -88,15 +88,74 @@ SpeechRecord parseSpeechRecord(const std::string& text) {
     return record;
 }
 
-std::vector<RowSpeech> rowSpeech(const SpeechRecord& record,
-                                 const std::vector<SpeechSource>& wanted) {
+namespace {
+
+// The rows wanted, as a list of sources each of its own or as phrases spoken with one voice.
+struct SourceList {
+    const std::vector<SpeechSource>& sources;
+    size_t size() const { return sources.size(); }
+    bool madeFrom(size_t n, const SpeechSource& made) const { return made == sources[n]; }
+    std::string keyOf(size_t n) const { return key(sources[n]); }
+};
+struct OneVoice {
+    const WantedSpeech& wanted;
+    size_t size() const { return wanted.size(); }
+    bool madeFrom(size_t n, const SpeechSource& made) const {
+        return made.phrase == wanted.phrases[n] && made.voice == wanted.voice.voice &&
+               made.rate == wanted.voice.rate && made.volume == wanted.voice.volume;
+    }
+    std::string keyOf(size_t n) const { return key(wanted.at(n)); }
+};
+
+template <class Wanted>
+std::vector<RowSpeech> statesOf(const SpeechRecord& record, const Wanted& wanted) {
     std::vector<RowSpeech> rows(wanted.size(), RowSpeech::kMissing);
     for (const auto& [n, made] : record.rows) {
         if (n < 0 || static_cast<size_t>(n) >= wanted.size()) continue;
         rows[static_cast<size_t>(n)] =
-            made == wanted[static_cast<size_t>(n)] ? RowSpeech::kCurrent : RowSpeech::kStale;
+            wanted.madeFrom(static_cast<size_t>(n), made) ? RowSpeech::kCurrent : RowSpeech::kStale;
     }
     return rows;
+}
+
+template <class Wanted>
+std::vector<SpeechMove> movesOf(const SpeechRecord& record, const Wanted& wanted) {
+    const std::vector<RowSpeech> state = statesOf(record, wanted);
+    // The files that their own row does not need, by what they were made from.
+    std::unordered_map<std::string, std::vector<int>> free;
+    for (const auto& [n, made] : record.rows) {
+        const bool needed = n >= 0 && static_cast<size_t>(n) < wanted.size() &&
+                            state[static_cast<size_t>(n)] == RowSpeech::kCurrent;
+        if (!needed) free[key(made)].push_back(n);
+    }
+    std::vector<SpeechMove> moves;
+    if (free.empty()) return moves;
+    for (size_t n = 0; n < wanted.size(); ++n) {
+        if (state[n] == RowSpeech::kCurrent) continue;
+        const auto it = free.find(wanted.keyOf(n));
+        if (it == free.end() || it->second.empty()) continue;
+        // The nearest source first: a row that moved by one takes the files beside it.
+        auto& sources = it->second;
+        size_t best = 0;
+        for (size_t i = 1; i < sources.size(); ++i)
+            if (std::abs(sources[i] - static_cast<int>(n)) <
+                std::abs(sources[best] - static_cast<int>(n)))
+                best = i;
+        moves.push_back({sources[best], static_cast<int>(n)});
+        sources.erase(sources.begin() + static_cast<ptrdiff_t>(best));
+    }
+    return moves;
+}
+
+}  // namespace
+
+std::vector<RowSpeech> rowSpeech(const SpeechRecord& record,
+                                 const std::vector<SpeechSource>& wanted) {
+    return statesOf(record, SourceList{wanted});
+}
+
+std::vector<RowSpeech> rowSpeech(const SpeechRecord& record, const WantedSpeech& wanted) {
+    return statesOf(record, OneVoice{wanted});
 }
 
 SpeechCount countSpeech(const std::vector<RowSpeech>& rows) {
@@ -126,31 +185,11 @@ std::string speechCountText(const SpeechCount& count, int rows) {
 
 std::vector<SpeechMove> planSpeechMoves(const SpeechRecord& record,
                                         const std::vector<SpeechSource>& wanted) {
-    const std::vector<RowSpeech> state = rowSpeech(record, wanted);
-    // The files that their own row does not need, by what they were made from.
-    std::unordered_map<std::string, std::vector<int>> free;
-    for (const auto& [n, made] : record.rows) {
-        const bool needed = n >= 0 && static_cast<size_t>(n) < wanted.size() &&
-                            state[static_cast<size_t>(n)] == RowSpeech::kCurrent;
-        if (!needed) free[key(made)].push_back(n);
-    }
-    std::vector<SpeechMove> moves;
-    if (free.empty()) return moves;
-    for (size_t n = 0; n < wanted.size(); ++n) {
-        if (state[n] == RowSpeech::kCurrent) continue;
-        const auto it = free.find(key(wanted[n]));
-        if (it == free.end() || it->second.empty()) continue;
-        // The nearest source first: a row that moved by one takes the files beside it.
-        auto& sources = it->second;
-        size_t best = 0;
-        for (size_t i = 1; i < sources.size(); ++i)
-            if (std::abs(sources[i] - static_cast<int>(n)) <
-                std::abs(sources[best] - static_cast<int>(n)))
-                best = i;
-        moves.push_back({sources[best], static_cast<int>(n)});
-        sources.erase(sources.begin() + static_cast<ptrdiff_t>(best));
-    }
-    return moves;
+    return movesOf(record, SourceList{wanted});
+}
+
+std::vector<SpeechMove> planSpeechMoves(const SpeechRecord& record, const WantedSpeech& wanted) {
+    return movesOf(record, OneVoice{wanted});
 }
 
 namespace {
@@ -252,7 +291,7 @@ void moveSpeechFiles(const std::string& folder, const std::vector<SpeechMove>& m
             step();
         }
     record = after;
-    WriteFileText(folder + kRecord, speechRecordText(record));
+    writeSpeechRecord(folder, record);
     step();
     ::unlink(journal.c_str());
 }
@@ -286,12 +325,20 @@ std::optional<SpeechRecord> finishSpeechMoves(const std::string& folder) {
                             rowFile(folder, m.to, kind).c_str()) != 0)
                 j->after.rows.erase(m.to);
     try {
-        WriteFileText(folder + kRecord, speechRecordText(j->after));
+        writeSpeechRecord(folder, j->after);
         ::unlink(journal.c_str());
     } catch (const std::exception&) {
         // The record cannot be written now: the journal stays, and the next load tries again.
     }
     return j->after;
+}
+
+std::string speechRecordPathIn(const std::string& folder) {
+    return folder + kRecord;
+}
+
+void writeSpeechRecord(const std::string& folder, const SpeechRecord& record) {
+    WriteFileText(speechRecordPathIn(folder), speechRecordText(record));
 }
 
 void removeLeftoverWaves(const std::string& folder) {

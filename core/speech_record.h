@@ -23,6 +23,23 @@ struct SpeechSource {
     bool operator==(const SpeechSource&) const = default;
 };
 
+// What speech is made with now: a voice (its description), rate and volume.
+struct SpeechVoice {
+    std::string voice;
+    int rate = 0;
+    int volume = 100;
+    bool operator==(const SpeechVoice&) const = default;
+};
+
+// What each row of a list would be made from now: its spoken phrase, all with one voice. Holds
+// the phrases by reference, so that a long list costs no copy.
+struct WantedSpeech {
+    const std::vector<std::string>& phrases;
+    SpeechVoice voice;
+    size_t size() const { return phrases.size(); }
+    SpeechSource at(size_t n) const { return {phrases[n], voice.voice, voice.rate, voice.volume}; }
+};
+
 struct SpeechRecord {
     std::optional<std::string> voice;
     std::optional<int> rate, volume;
@@ -41,6 +58,7 @@ enum class RowSpeech { kCurrent, kStale, kMissing };
 // The state of each row of `wanted` (what each row would be made from now).
 std::vector<RowSpeech> rowSpeech(const SpeechRecord& record,
                                  const std::vector<SpeechSource>& wanted);
+std::vector<RowSpeech> rowSpeech(const SpeechRecord& record, const WantedSpeech& wanted);
 
 // How many rows need their speech made: none yet, or out of date.
 struct SpeechCount {
@@ -62,6 +80,12 @@ struct SpeechMove {
 // something else now, or lies beyond the end of the list). Each source serves one row.
 std::vector<SpeechMove> planSpeechMoves(const SpeechRecord& record,
                                         const std::vector<SpeechSource>& wanted);
+std::vector<SpeechMove> planSpeechMoves(const SpeechRecord& record, const WantedSpeech& wanted);
+
+// The bot folder's speech.txt (`folder` ends with "/"), and its one writer: writes the record
+// there. Raises the errors of WriteFileText.
+std::string speechRecordPathIn(const std::string& folder);
+void writeSpeechRecord(const std::string& folder, const SpeechRecord& record);
 
 // Carries the moves out in the bot folder `folder` (ending with "/") and writes its record
 // (speech.txt). Each source's n.mp3 and n.txt go first to a temporary name (.moving-n.mp3),

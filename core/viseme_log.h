@@ -9,6 +9,10 @@
 // One line of a viseme log: the viseme id unsigned, a blank, the duration signed, CR LF.
 std::string visemeLogLine(uint32_t visemeId, int32_t duration);
 
+// Creates the log at `path` empty (or empties it), before its lines are appended one by one.
+// Raises the input/output error.
+void createVisemeLog(const std::string& path);
+
 // Appends the line to the log at `path`, which must exist; the file is opened and closed again
 // for this one line. Raises the input/output error ("File not found", "File access denied",
 // "Disk full", ...).

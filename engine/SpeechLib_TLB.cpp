@@ -105,14 +105,17 @@ TSpVoice::TSpVoice(QObject* owner) : QObject(owner) {
     if (!engine_) raiseEngineError("The speech engine is not available.");
     SpeechEngineVoice::Sink sink;
     sink.endStream = [this](int stream, int64_t position) {
-        if ((eventInterests_ & SVEEndInputStream) && OnEndStream)
-            OnEndStream(this, stream, QVariant::fromValue<qlonglong>(position));
+        if (!(eventInterests_ & SVEEndInputStream)) return;
+        if (OnEndStream) OnEndStream(this, stream, QVariant::fromValue<qlonglong>(position));
+        emit streamEnded(stream);
     };
     sink.viseme = [this](int stream, int64_t position, int duration, SpeechVisemeType next,
                          SpeechVisemeFeature feature, SpeechVisemeType current) {
-        if ((eventInterests_ & SVEViseme) && OnViseme)
+        if (!(eventInterests_ & SVEViseme)) return;
+        if (OnViseme)
             OnViseme(this, stream, QVariant::fromValue<qlonglong>(position), duration, next,
                      feature, current);
+        emit visemeReached(stream, duration, current);
     };
     engine_->setSink(std::move(sink));
 }
@@ -150,15 +153,24 @@ int TSpVoice::Speak(const std::u16string& Text, int Flags) {
         engine_->purge();
         if (Text.empty()) return 0;
     }
-    const int stream = engine_->speak(Text, output_);
+    RenderedSpeech speech = engine_->render(Text);
+    const int stream = speech.stream;
+    if (output_)
+        output_->writeSamples(speech.samples.data(), speech.samples.size(), speech.sampleRate);
+    else
+        engine_->play(std::move(speech));
     if (!(Flags & SVSFlagsAsync)) engine_->waitUntilDone(-1);
     return stream;
 }
 
-bool TSpVoice::WaitUntilDone(int msTimeout) {
-    return engine_->waitUntilDone(msTimeout);
+RenderedSpeech TSpVoice::Render(const std::u16string& Text) {
+    return engine_->render(Text);
 }
 
-std::vector<SpeechViseme> TSpVoice::FileStreamVisemes() const {
-    return engine_->fileVisemes();
+void TSpVoice::Play(RenderedSpeech speech) {
+    engine_->play(std::move(speech));
+}
+
+bool TSpVoice::WaitUntilDone(int msTimeout) {
+    return engine_->waitUntilDone(msTimeout);
 }

@@ -113,6 +113,19 @@ private:
     std::vector<Ref<ISpeechObjectToken>> tokens_;
 };
 
+// ------------------------------------------------------------------ speech
+
+// Speech rendered by the engine: 16-bit mono samples at the voice's own rate, the visemes along
+// them from the first sample to the last, the stream number of the request, and the text it
+// said. Written into a file or played aloud (or both), it is the same speech.
+struct RenderedSpeech {
+    std::vector<int16_t> samples;
+    int sampleRate = 0;
+    std::vector<VisemeMark> visemes;
+    int stream = 0;
+    std::string text;
+};
+
 // ------------------------------------------------------------------ streams
 
 // Where a voice's speech goes: the audio output (the default) or a stream such as a file.
@@ -169,16 +182,16 @@ public:
     virtual void setRate(int rate) = 0;
     virtual int volume() const = 0;
     virtual void setVolume(int volume) = 0;
-    // Renders `text` into `output`, or queues it for the audio output when `output` is null.
-    // Returns the request's stream number.
-    virtual int speak(const std::u16string& text, ISpeechBaseStream* output) = 0;
-    // Waits until all queued speech has been rendered; false when `msTimeout` (-1: none) ran out.
+    // Renders `text` with the voice, rate and volume set now, as a request with a stream
+    // number of its own.
+    virtual RenderedSpeech render(const std::u16string& text) = 0;
+    // Queues rendered speech for the audio output; its events carry its stream number.
+    virtual void play(RenderedSpeech speech) = 0;
+    // Waits until all queued speech has been heard; false when `msTimeout` (-1: none) ran out.
     virtual bool waitUntilDone(int msTimeout) = 0;
     // Ends at once all speech queued for the audio output, the part being heard too; the end
     // of each such stream is delivered as usual, its visemes still to come are not.
     virtual void purge() = 0;
-    // The visemes of the speech last rendered into an output stream.
-    virtual std::vector<SpeechViseme> fileVisemes() const = 0;
 };
 
 // The speech engine, a platform part: what a voice connects to.
@@ -192,6 +205,7 @@ public:
 // ------------------------------------------------------------------ the voice
 
 class TSpVoice : public QObject {
+    Q_OBJECT
 public:
     // Connects to the speech engine installed; raises an engine error when it cannot, and "The
     // speech engine is not available." when there is none.
@@ -222,18 +236,25 @@ public:
     int Speak(const std::u16string& Text, int Flags = SVSFDefault);
     // Waits until everything queued has been rendered; -1: no time limit.
     bool WaitUntilDone(int msTimeout);
-    // The visemes of the speech last rendered into a file stream, in order: the timing of a file
-    // pass, which delivers no events, in the ids and durations its viseme events would have
-    // when the same speech is heard aloud.
-    std::vector<SpeechViseme> FileStreamVisemes() const;
+    // Renders `Text` with the voice, rate and volume set now, and keeps it: the same speech can
+    // be written into a file and then heard (Play), and both are one request of one stream
+    // number.
+    RenderedSpeech Render(const std::u16string& Text);
+    // Speaks rendered speech aloud, with its own stream number and its visemes.
+    void Play(RenderedSpeech speech);
 
-    // Events, delivered on the GUI thread while it processes its messages.
+    // Events, delivered on the GUI thread while it processes its messages: to the handlers
+    // below, and then as the signals streamEnded and visemeReached.
     std::function<void(QObject* ASender, int StreamNumber, const QVariant& StreamPosition)>
         OnEndStream;
     std::function<void(QObject* ASender, int StreamNumber, const QVariant& StreamPosition,
                        int Duration, SpeechVisemeType NextVisemeId, SpeechVisemeFeature Feature,
                        SpeechVisemeType CurrentVisemeId)>
         OnViseme;
+
+signals:
+    void streamEnded(int stream);
+    void visemeReached(int stream, int duration, unsigned int visemeId);
 
 private:
     std::unique_ptr<SpeechEngineVoice> engine_;

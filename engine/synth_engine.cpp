@@ -39,31 +39,27 @@ public:
     int volume() const override { return volume_; }
     void setVolume(int volume) override { volume_ = volume; }
 
-    int speak(const std::u16string& text, ISpeechBaseStream* output) override {
-        const int stream = ++streams_;
+    RenderedSpeech render(const std::u16string& text) override {
         RenderedSpeech speech =
             owners_.at(voice_.get())->render(*voice_, rate_, volume_, toUtf8(text));
-        if (output) {
-            output->writeSamples(speech.samples.data(), speech.samples.size(), speech.sampleRate);
-            fileVisemes_.clear();
-            for (const VisemeMark& v : speech.visemes)
-                fileVisemes_.push_back({v.viseme, v.durationMs});
-            return stream;
-        }
+        speech.stream = ++streams_;
+        speech.text = toUtf8(text);
+        return speech;
+    }
+
+    void play(RenderedSpeech speech) override {
         if (!player_)
             player_ = std::make_unique<AudioPlayer>(audio_, [this] {
                 QMetaObject::invokeMethod(
                     &receiver_, [this] { deliver(); }, Qt::QueuedConnection);
             });
-        player_->enqueue(stream, std::move(speech.samples), speech.sampleRate,
+        player_->enqueue(speech.stream, std::move(speech.samples), speech.sampleRate,
                          std::move(speech.visemes));
-        return stream;
     }
 
     bool waitUntilDone(int msTimeout) override {
         return !player_ || player_->waitUntilDone(msTimeout);
     }
-    std::vector<SpeechViseme> fileVisemes() const override { return fileVisemes_; }
     void purge() override {
         if (!player_) return;
         player_->purge();
@@ -111,7 +107,6 @@ private:
     QTimer timer_;
     std::deque<AudioPlayer::Notice> pending_;
     std::unique_ptr<AudioPlayer> player_;
-    std::vector<SpeechViseme> fileVisemes_;
 };
 
 }  // namespace

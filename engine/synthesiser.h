@@ -7,13 +7,7 @@
 #include "core/visemes.h"
 #include "engine/SpeechLib_TLB.h"
 
-// Speech rendered by a synthesiser: 16-bit mono samples at its own rate, and the visemes along
-// them from the first sample to the last.
-struct RenderedSpeech {
-    std::vector<int16_t> samples;
-    int sampleRate = 0;
-    std::vector<VisemeMark> visemes;
-};
+// A synthesiser renders RenderedSpeech (engine/SpeechLib_TLB.h): its samples, rate and visemes.
 
 // A synthesiser behind the speech engine: its voices, and text rendered by one of them.
 class Synthesiser {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/bot_files.h"
 #include "core/errors.h"
 #include "core/fileio.h"
 #include "core/paths.h"
@@ -150,23 +151,21 @@ void TfrmTextToSpeech::createInterfacePage() {
 }
 
 void TfrmTextToSpeech::SaveBotSettings() {
-    if (botName().empty()) return;  // nothing is written for no bot
-    const BotSettings settings{textOf(Edithint),       textOf(Editprompt),
-                               textOf(Editbutton),     valueOf(ComboBoxChars),
-                               valueOf(ComboBoxBacks), valueOf(ComboBoxMusic)};
-    WriteFileText(settingsPath(botName()), encodeFileText(settingsText(settings)));
+    if (!BotFiles1->isOpen()) return;  // nothing is written for no bot
+    BotFiles1->writeSettings({textOf(Edithint), textOf(Editprompt), textOf(Editbutton),
+                              valueOf(ComboBoxChars), valueOf(ComboBoxBacks),
+                              valueOf(ComboBoxMusic)});
     Trace("vars saved");
 }
 
 void TfrmTextToSpeech::ApplyBotSettings() {
-    const std::string path = settingsPath(botName());
-    if (!filePresent(path)) return;
+    const std::optional<std::vector<std::string>> pieces = BotFiles1->readSettings();
+    if (!pieces) return;
     ComboBoxMusic->setCurrentIndex(catalogueIndexOf(ComboBoxMusic, kSilence));
     MediaPlayer1->Close();
 
-    const std::vector<std::string> pieces = settingsPieces(decodeFileText(ReadFileText(path)).text);
-    for (const std::string& piece : pieces) Trace(piece);
-    for (const std::string& piece : pieces) {
+    for (const std::string& piece : *pieces) Trace(piece);
+    for (const std::string& piece : *pieces) {
         std::string key, value;
         if (!splitSettingsPiece(piece, key, value)) continue;
         const QString text = QString::fromStdString(value);

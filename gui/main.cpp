@@ -10,13 +10,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "core/bot_files.h"
 #include "core/catalogue.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
 #include "core/fileio.h"
 #include "core/phrase_file.h"
 #include "core/workspace_paths.h"
-#include "gui/bot_speech.h"
+#include "engine/speech_generation.h"
 #include "gui/layout.h"
 #include "gui/microphone.h"
 #include "gui/value_list_editor.h"
@@ -26,23 +27,26 @@ void TfrmTextToSpeech::Trace(const std::string& text) const {
 }
 
 TfrmTextToSpeech::TfrmTextToSpeech(std::function<void(const std::string&)> onTrace)
-    : QWidget(nullptr), OnTrace(std::move(onTrace)) {
+    : QWidget(nullptr), BotFiles1(std::make_unique<BotFiles>()), OnTrace(std::move(onTrace)) {
     createFrame();
     createBotBar();
     createPages();
     layout::tabOrder({PageControl1, ComboBoxBots, ButtonAdd});
     createSpeechComponents();
+    createGenerationJob();
 
     runReported([this] { FormCreate(this); });
 }
 
 TfrmTextToSpeech::~TfrmTextToSpeech() {
-    // Files of rows that moved since the last update still go to their rows.
-    if (BotSpeech1->relinkPending) {
-        try {
-            relinkSpeechFiles();
-        } catch (const std::exception&) {  // they are matched at the bot's next write
-        }
+    // A generation still running ends here (its encoders get their few seconds), before the
+    // files it makes go.
+    delete SpeechGeneration1;
+    SpeechGeneration1 = nullptr;
+    // Files of rows that moved during a generation still go to their rows.
+    try {
+        BotFiles1->matchSpeechToList(voiceNow());
+    } catch (const std::exception&) {  // they are matched at the bot's next write
     }
     FormDestroy(this);
     qDeleteAll(findChildren<QObject*>(kHandlerFilter));
@@ -54,7 +58,6 @@ TfrmTextToSpeech::~TfrmTextToSpeech() {
     ValueListEditor1->OnSetEditText = nullptr;
     ValueListEditor1->runAction = nullptr;
     ValueListEditor1->OnDeleteRow = nullptr;
-    ValueListEditor1->OnBeforeChange = nullptr;
 }
 
 void TfrmTextToSpeech::createFrame() {
@@ -136,7 +139,7 @@ void TfrmTextToSpeech::ComboBoxBotsChange(QObject*) {
     // The files of the bot being left are matched to its list before the list goes; should
     // that fail, the error is told and the selection goes on (the files are matched at the
     // bot's next write).
-    if (BotSpeech1->relinkPending) runReported([this] { relinkSpeechFiles(); });
+    if (BotFiles1->isOpen()) runReported([this] { BotFiles1->matchSpeechToList(voiceNow()); });
     // A bot whose folder went away (renamed or moved while the program ran) is told, and the
     // list shows the bots there are now: nothing is read or written for a bot that is not there.
     if (ComboBoxBots->currentIndex() >= 0 && !isFolder(botFolder(botName()))) {
@@ -149,7 +152,8 @@ void TfrmTextToSpeech::ComboBoxBotsChange(QObject*) {
                             bot.c_str(), botFolder(bot).c_str()));
     }
     // One copy of the program edits a bot at a time.
-    if (ComboBoxBots->currentIndex() >= 0 && !BotSpeech1->lock.take(botFolder(botName()))) {
+    BotFiles1->close();
+    if (ComboBoxBots->currentIndex() >= 0 && !BotFiles1->open(botName())) {
         const std::string bot = botName();
         ComboBoxBots->setCurrentIndex(-1);
         queueMessage(Dialogs::Kind::Warning,
@@ -157,7 +161,6 @@ void TfrmTextToSpeech::ComboBoxBotsChange(QObject*) {
                             "first, or choose another bot.",
                             bot.c_str()));
     }
-    if (ComboBoxBots->currentIndex() < 0) BotSpeech1->lock.release();
     LoadPhraseList();
     LoadBotSpeech();
     if (ComboBoxBots->currentIndex() >= 0) {
@@ -165,7 +168,7 @@ void TfrmTextToSpeech::ComboBoxBotsChange(QObject*) {
         RichEditHtml->setPlainText(QString::fromStdString(BuildEmbedCode(true)));
     }
     PageControl1->setVisible(ComboBoxBots->currentIndex() >= 0);
-    updateSpeechState();
+    showSpeechState();
 }
 
 void TfrmTextToSpeech::ButtonAddClick(QObject*) {

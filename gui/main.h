@@ -2,9 +2,11 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "core/pronunciations.h"
+#include "core/speech_record.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,11 +21,9 @@ class QSlider;
 class QPushButton;
 class QTabWidget;
 class QVariant;
-class BotSpeech;
+class BotFiles;
 class ImageList;
 class PaintBox;
-struct EncoderOutcome;
-struct SpeechSource;
 class TSpFileStream;
 class TSpVoice;
 class SpeechGeneration;
@@ -33,8 +33,9 @@ class ValueListEditor;
 // names, the event handlers (control name plus event) and the private operations of each
 // subsystem, which define them in their own source files (main.cpp, one file per page, and the
 // files of the speech, generation and microphone components). Besides its controls it owns two
-// components that hold what no control shows: the selected bot's speech files (BotSpeech1) and
-// the generation of phrase audio (SpeechGeneration1).
+// components that hold what no control shows: the files of the selected bot (BotFiles1) and the
+// generation of phrase audio (SpeechGeneration1), a job that the handlers start and whose signals
+// they answer.
 class TfrmTextToSpeech : public QWidget {
 public:
     // Builds the layout, then runs FormCreate; an error inside FormCreate is reported and the
@@ -123,9 +124,9 @@ public:
     QProgressBar* ProgressGeneration;
     QLabel* LabelProgress;
     QPushButton* ButtonStop;
-    // What the selected bot's speech files were made from (speech.txt of the bot folder).
-    BotSpeech* BotSpeech1;
-    // What a generation is doing, and whether one runs.
+    // The files of the selected bot: none open while no bot is selected.
+    std::unique_ptr<BotFiles> BotFiles1;
+    // "Generate Speech" and "Generate changed": what a generation is doing, and whether one runs.
     SpeechGeneration* SpeechGeneration1;
 
     // The talking microphone and its pictures.
@@ -208,56 +209,47 @@ private:
     void createMicrophone();
     void createPublishPage();
     void createSpeechComponents();
+    void createGenerationJob();
 
     // The voice steps of start-up, and the release of the voice list's references.
     void StartVoices();
     void ReleaseVoices();
 
     void LoadMouthPictures();
-    // Renders phrase row n into n.mp3 and n.txt; tells how the encoder did.
-    EncoderOutcome GeneratePhraseAudio(int32_t n, const std::string& text);
-    EncoderOutcome EncodeMp3(const std::string& wavPath, const std::string& mp3Path);
-    // The steps of a phrase: the file pass into its WAV file, and the audible pass with the wait
-    // for its end.
-    void renderPhraseWav(const std::string& wav, const std::string& text);
-    void speakPhraseAloud(const std::string& text);
-    // Speaks `spoken` aloud as a preview, ending the one before.
-    void speakPreview(const std::string& spoken);
-    // Generates the rows given, each as "Generate Speech" does, or without the audible pass
-    // (the encoders then run side by side); the six controls are held meanwhile.
-    void generateRows(bool changedOnly);
-    std::vector<EncoderOutcome> generateSilently(const std::vector<int>& rows);
+    // Starts "Generate Speech" (every row) or "Generate changed" (the rows that need it); the
+    // controls that could change the rows or the voice are held until it has ended.
+    void startGeneration(bool changedOnly);
+    void generationFinished();
+    void holdControls(bool held);
     // Shows `done` of `total` phrases made and the time left, with the phrase being made (the
     // `making`th, from 0) or, once a stop was asked for, that the generation is stopping.
     void showProgress(int done, int total, int making, const std::string& phrase);
+    // Speaks `spoken` aloud as a preview, ending the one before.
+    void speakPreview(const std::string& spoken);
 
-    // The selected bot's speech: read at every bot selection, brought in step with the phrase
-    // list at every write of it (rows that only moved take their files along), shown on the
-    // grid and counted on the Speech and Publish pages.
+    // The selected bot's speech: its voice put on the page at every bot selection, and the
+    // rows whose speech is missing or out of date shown on the grid and counted on the Speech
+    // and Publish pages.
     void LoadBotSpeech();
-    void SaveBotSpeech();
-    void phraseListWritten(const std::vector<std::string>& entries);
-    void updateSpeechState();
-    void relinkSpeechFiles();
-    void takeWrittenList();
-    void recordRowSpeech(int n, const SpeechSource& source, bool made);
-    void forgetRowSpeech(int n);
-    // What each row of the grid as it stands would be made from now.
-    std::vector<SpeechSource> gridSpeech() const;
-    // What a row saying `phrase` would be made from now: the voice, rate and volume of the engine.
-    SpeechSource speechSourceFor(const std::string& phrase) const;
-    // What each row of the list as written would be made from now.
-    std::vector<SpeechSource> wantedSpeech() const;
-    std::vector<int> rowsNeedingSpeech() const;
+    void showSpeechState();
+    // Gives the rows of the list as written the files of rows that only moved, and shows the
+    // marks and counts.
+    void matchSpeechFiles();
+    // The voice, rate and volume the engine speaks with now.
+    SpeechVoice voiceNow() const;
     // The text the engine is given for `phrase`: the bot's pronunciations applied.
     std::string spokenPhrase(const std::string& phrase) const;
-    // Reads the selected bot's pronunciations; an error leaves the list empty and is raised.
-    // Lines that were left out are told when `tellLeftOut`.
+    // Reads the selected bot's pronunciations; a file that cannot be read is told and leaves
+    // the list in use as it was. Lines that were left out are told when `tellLeftOut`.
     void LoadPronunciations(bool tellLeftOut = true);
-    // The list the bot's speech follows from now on.
-    void usePronunciations(PronunciationList list);
-    // The voice, rate and volume of the page are the bot's from now on.
+    // The voice of the selected list entry, and the rate and volume of the bars, set on the
+    // engine and shown; and the voice, rate and volume of the page kept as the bot's own.
+    void showVoice();
+    void showRate();
+    void showVolume();
     void rememberBotVoice();
+    // The voice, rate and volume chosen at start-up are the ones of a bot without its own.
+    void keepStartVoice();
 
     // The embed code of the selected bot: the fragment, or the whole test page.
     std::string BuildEmbedCode(bool fragment) const;

@@ -1,9 +1,8 @@
-// The talking microphone on the Speech page and the viseme log.
+// The talking microphone on the Speech page: it shows the mouth of every viseme heard.
 #include <QPainter>
 
 #include "core/viseme_log.h"
 #include "engine/SpeechLib_TLB.h"
-#include "gui/generation.h"
 #include "gui/main.h"
 #include "gui/microphone.h"
 
@@ -37,22 +36,9 @@ void TfrmTextToSpeech::pbMicPaint(QObject*) {
     if (QPainter* canvas = pbMic->canvas()) imgsMic->draw(*canvas, 0, 0, 0);
 }
 
-void TfrmTextToSpeech::SpVoiceViseme(QObject*, int StreamNumber, const QVariant&, int Duration,
-                                     SpeechVisemeType, SpeechVisemeFeature,
-                                     SpeechVisemeType CurrentVisemeId) {
-    SpeechGeneration& g = *SpeechGeneration1;
-    if (!g.VisemeLogPath.empty() && StreamNumber == g.AloudStream) {
-        try {
-            appendVisemeLog(g.VisemeLogPath, CurrentVisemeId, Duration);
-        } catch (...) {
-            // The log cannot be written: the events after this one are not logged, and the
-            // error reaches the user once, through the generation when one runs.
-            g.VisemeLogPath.clear();
-            if (!g.Running) throw;
-            g.VisemeLogError = std::current_exception();
-            return;
-        }
-    }
+void TfrmTextToSpeech::SpVoiceViseme(QObject*, int, const QVariant&, int, SpeechVisemeType,
+                                     SpeechVisemeFeature, SpeechVisemeType CurrentVisemeId) {
+    // The log of a phrase being made is written by the generation, which hears the same event.
     const int mouth = pictureForViseme(CurrentVisemeId);
     pbMic->drawNow([&](QPainter& canvas) {
         imgsMic->draw(canvas, 0, 0, mouth);

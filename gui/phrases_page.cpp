@@ -3,19 +3,15 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/bot_files.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
-#include "core/fileio.h"
 #include "core/phrase_file.h"
 #include "core/workspace_paths.h"
+#include "engine/speech_generation.h"
 #include "gui/layout.h"
 #include "gui/main.h"
 #include "gui/value_list_editor.h"
-
-namespace {
-// The grid remembers a file that it could not show completely, until the first write over it.
-constexpr const char* kIncompleteFile = "incompleteFile";
-}  // namespace
 
 void TfrmTextToSpeech::createPhrasesPage() {
     using namespace layout;
@@ -36,9 +32,6 @@ void TfrmTextToSpeech::createPhrasesPage() {
     // Ctrl+Delete writes the list as "Delete Phrase" does: an entry gone from the grid is gone
     // from the file too, and the speech files of the rows below follow.
     ValueListEditor1->OnDeleteRow = [this] { SavePhraseList(); };
-    // The list as it was written is kept before the grid changes it again, so that the files are
-    // matched to what the file holds.
-    ValueListEditor1->OnBeforeChange = [this] { takeWrittenList(); };
 
     ButtonAddPhrase = button(TabSheet1, "ButtonAddPhrase", "Add Phrase", {8, 343, 83, 25});
     wire(ButtonAddPhrase, &QPushButton::clicked, &TfrmTextToSpeech::ButtonAddPhraseClick);
@@ -53,35 +46,24 @@ void TfrmTextToSpeech::createPhrasesPage() {
 }
 
 void TfrmTextToSpeech::LoadPhraseList() {
-    ValueListEditor1->setProperty(kIncompleteFile, QVariant());
     ValueListEditor1->setStrings({});
-    if (ComboBoxBots->currentIndex() < 0) return;
-    const std::string path = phraseListPath(botName());
-    if (!filePresent(path)) return;
-    bool complete = true;
-    ValueListEditor1->setStrings(decodePhraseList(ReadFileText(path), &complete));
-    if (!complete) ValueListEditor1->setProperty(kIncompleteFile, QString::fromStdString(path));
+    if (BotFiles1->isOpen()) ValueListEditor1->setStrings(BotFiles1->readList());
 }
 
 void TfrmTextToSpeech::SavePhraseList() {
-    if (botName().empty()) return;  // nothing is written for no bot
-    const std::string path = phraseListPath(botName());
+    if (!BotFiles1->isOpen()) return;  // nothing is written for no bot
     // A file that the grid could not show completely keeps its bytes in a backup before the
     // first write over it, and the user is told where.
-    if (ValueListEditor1->property(kIncompleteFile).toString().toStdString() == path) {
-        const std::string backup = freeBackupName(path);
-        WriteFileText(backup, ReadFileText(path));
-        ValueListEditor1->setProperty(kIncompleteFile, QVariant());
+    if (const std::string backup = BotFiles1->keepIncompleteList(); !backup.empty())
         queueMessage(
             Dialogs::Kind::Warning,
             format("The phrase list of the bot \"%s\" held text that cannot be shown here "
                    "(bytes that are not UTF-8, or a NUL character). Its original content was "
                    "kept in \"%s\".",
                    botName().c_str(), backup.c_str()));
-    }
-    WriteFileText(path, encodePhraseList(ValueListEditor1->Strings()));
-    phraseListWritten(ValueListEditor1->Strings());
+    BotFiles1->writeList(ValueListEditor1->Strings());
     Trace("list saved");
+    matchSpeechFiles();
 }
 
 void TfrmTextToSpeech::ValueListEditor1SetEditText(QObject*, int ACol, int ARow,

@@ -3,31 +3,20 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "core/bot_files.h"
 #include "core/errors.h"
 #include "core/pronunciations.h"
 #include "core/text16.h"
 #include "core/workspace_paths.h"
 #include "engine/SpeechLib_TLB.h"
-#include "gui/bot_speech.h"
 #include "gui/errorreport.h"
-#include "gui/generation.h"
 #include "gui/main.h"
 #include "gui/pronunciations_editor.h"
 
-std::string TfrmTextToSpeech::spokenPhrase(const std::string& phrase) const {
-    return BotSpeech1->pronouncer.spoken(phrase);
-}
-
-void TfrmTextToSpeech::usePronunciations(PronunciationList list) {
-    BotSpeech1->pronouncer = Pronouncer(list);
-    BotSpeech1->pronunciations = std::move(list);
-}
-
 void TfrmTextToSpeech::LoadPronunciations(bool tellLeftOut) {
-    if (ComboBoxBots->currentIndex() < 0) return usePronunciations({});
-    std::vector<std::string> problems;
+    if (!BotFiles1->isOpen()) return;
     // A file that cannot be read leaves the list in use as it was.
-    usePronunciations(readPronunciations(botFolder(botName()), &problems));
+    const std::vector<std::string> problems = BotFiles1->readPronunciations();
     if (tellLeftOut && !problems.empty()) {
         std::string text = format(
             "Some lines of the pronunciations of the bot \"%s\" were left "
@@ -39,27 +28,28 @@ void TfrmTextToSpeech::LoadPronunciations(bool tellLeftOut) {
 }
 
 void TfrmTextToSpeech::ButtonPronunciationsClick(QObject*) {
-    if (ComboBoxBots->currentIndex() < 0)
-        throw AppError(errkind::kEdit, "Please choose a bot first");
+    if (!BotFiles1->isOpen()) throw AppError(errkind::kEdit, "Please choose a bot first");
     const std::string bot = botName();
     // The list is read again: what the file holds is what is edited, and a file that cannot be
     // read is told before anything could be written over it. Lines left out were told when the
     // bot was chosen.
     LoadPronunciations(false);
-    PronunciationsEditor editor(
-        this, bot, BotSpeech1->pronunciations,
+    // The editor is modal for the window, without an event loop of its own: closed, it goes.
+    auto* editor = new PronunciationsEditor(
+        this, bot, BotFiles1->pronunciations(),
         [this](const std::string& spoken) { speakPreview(spoken); },
         [this, bot](const PronunciationList& list) {
-            const std::string backup = writePronunciations(botFolder(bot), list);
-            usePronunciations(list);
-            BotSpeech1->update.start();  // the rows whose spoken text changed are out of date
+            const std::string backup = BotFiles1->storePronunciations(list);
+            showSpeechState();  // the rows whose spoken text changed are out of date
             if (!backup.empty())
                 queueMessage(Dialogs::Kind::Warning,
                              format("The pronunciations of the bot \"%s\" held lines that were "
                                     "left out. Its original content was kept in \"%s\".",
                                     bot.c_str(), backup.c_str()));
         });
-    editor.exec();
+    editor->setAttribute(Qt::WA_DeleteOnClose);
     // What "Listen" said ends with the editor.
-    SpVoice->Speak(u"", SVSFPurgeBeforeSpeak);
+    connect(editor, &QDialog::finished, this,
+            [this] { SpVoice->Speak(u"", SVSFPurgeBeforeSpeak); });
+    editor->open();
 }

@@ -1,151 +1,111 @@
-// What the selected bot's speech files were made from: kept in step with the phrase list, shown
-// on the grid and counted on the Speech and Publish pages; the bot's own voice, rate and volume.
+// The selected bot's speech on the pages: its own voice, rate and volume, and the rows whose
+// speech is missing or out of date, marked on the grid and counted on the Speech and Publish
+// pages.
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
 
-#include "core/fileio.h"
-#include "core/phrase_file.h"
-#include "core/speech_record.h"
+#include "core/bot_files.h"
 #include "core/text16.h"
-#include "core/workspace_paths.h"
 #include "engine/SpeechLib_TLB.h"
-#include "gui/bot_speech.h"
-#include "gui/generation.h"
+#include "engine/speech_generation.h"
 #include "gui/main.h"
 #include "gui/value_list_editor.h"
 
 namespace {
-// The description of the voice that the engine speaks with now.
-std::string voiceNow(const TSpVoice* voice) {
-    const Ref<ISpeechObjectToken> token = voice->Voice();
-    return token ? toUtf8(token->GetDescription(0)) : std::string();
-}
+// The voice, rate and volume that start-up chose, kept on their controls, for a bot without a
+// voice of its own.
+constexpr const char* kStartValue = "startValue";
 }  // namespace
 
+SpeechVoice TfrmTextToSpeech::voiceNow() const {
+    const Ref<ISpeechObjectToken> token = SpVoice->Voice();
+    return {token ? toUtf8(token->GetDescription(0)) : std::string(), SpVoice->Rate(),
+            SpVoice->Volume()};
+}
+
+std::string TfrmTextToSpeech::spokenPhrase(const std::string& phrase) const {
+    return BotFiles1->spoken(phrase);
+}
+
+void TfrmTextToSpeech::keepStartVoice() {
+    ListBoxVoices->setProperty(kStartValue, ListBoxVoices->currentRow());
+    tbRate->setProperty(kStartValue, tbRate->value());
+    tbVolume->setProperty(kStartValue, tbVolume->value());
+}
+
 void TfrmTextToSpeech::LoadBotSpeech() {
-    BotSpeech1->writtenPending = BotSpeech1->relinkPending = false;
-    BotSpeech1->bot = botName();
-    BotSpeech1->record = {};
-    usePronunciations({});
-    BotSpeech1->written = ValueListEditor1->Strings();
     // A generation's status belongs to the bot it was for.
     LabelStatus->clear();
     LabelStatusText->hide();
-    if (ComboBoxBots->currentIndex() < 0) return;
-    // A generation that was killed may have left its WAV files, which do not belong in the
-    // folder a user uploads.
-    removeLeftoverWaves(botFolder(BotSpeech1->bot));
-    try {
-        // A move of the files that was cut short is finished first; it writes the record.
-        if (auto finished = finishSpeechMoves(botFolder(BotSpeech1->bot))) {
-            BotSpeech1->record = std::move(*finished);
-        } else {
-            const std::string path = speechRecordPath(BotSpeech1->bot);
-            if (filePresent(path)) BotSpeech1->record = parseSpeechRecord(ReadFileText(path));
-        }
-    } catch (const std::exception&) {
-        // A record that cannot be read: the speech counts as not made, and is made anew.
-    }
-    dropRowsWithoutFiles(botFolder(BotSpeech1->bot), BotSpeech1->record);
+    if (!BotFiles1->isOpen()) return;
     // A list of pronunciations that cannot be read is told; the phrases are spoken as written.
     runReported([this] { LoadPronunciations(); });
 
-    // The bot speaks with its own voice, or with the one that start-up chose.
-    const SpeechRecord& r = BotSpeech1->record;
-    BotSpeech1->applying = true;
-    struct Done {
-        BotSpeech* speech;
-        ~Done() { speech->applying = false; }
-    } done{BotSpeech1};
-    int row = BotSpeech1->startVoiceRow;
+    // The bot speaks with its own voice, or with the one that start-up chose. Put on the page,
+    // it is not written back.
+    const SpeechRecord& r = BotFiles1->record();
+    int row = ListBoxVoices->property(kStartValue).toInt();
     if (r.voice)
         for (int i = 0; i < ListBoxVoices->count(); ++i)
             if (ListBoxVoices->item(i)->text().toStdString() == *r.voice) row = i;
     if (row >= 0 && row < ListBoxVoices->count() && row != ListBoxVoices->currentRow()) {
-        {
-            const QSignalBlocker blocker(ListBoxVoices);
-            ListBoxVoices->setCurrentRow(row);
-        }
-        ListBoxVoicesClick(ListBoxVoices);
+        const QSignalBlocker blocker(ListBoxVoices);
+        ListBoxVoices->setCurrentRow(row);
+        showVoice();
     }
-    tbRate->setValue(r.rate.value_or(BotSpeech1->startRate));
-    tbVolume->setValue(r.volume.value_or(BotSpeech1->startVolume));
-}
-
-void TfrmTextToSpeech::SaveBotSpeech() {
-    if (BotSpeech1->bot.empty()) return;
-    WriteFileText(speechRecordPath(BotSpeech1->bot), speechRecordText(BotSpeech1->record));
+    const auto put = [this](QSlider* bar, int value, void (TfrmTextToSpeech::*shown)()) {
+        if (bar->value() == value) return;
+        {
+            const QSignalBlocker blocker(bar);
+            bar->setValue(value);
+        }
+        (this->*shown)();
+    };
+    put(tbRate, r.rate.value_or(tbRate->property(kStartValue).toInt()),
+        &TfrmTextToSpeech::showRate);
+    put(tbVolume, r.volume.value_or(tbVolume->property(kStartValue).toInt()),
+        &TfrmTextToSpeech::showVolume);
 }
 
 void TfrmTextToSpeech::rememberBotVoice() {
-    if (BotSpeech1->applying || BotSpeech1->bot.empty() || BotSpeech1->bot != botName()) return;
-    SpeechRecord& r = BotSpeech1->record;
+    if (!BotFiles1->isOpen()) return;
     const QListWidgetItem* item = ListBoxVoices->currentItem();
     const std::optional<std::string> voice =
         item ? std::optional(item->text().toStdString()) : std::nullopt;
-    if (r.voice == voice && r.rate == tbRate->value() && r.volume == tbVolume->value()) return;
-    r.voice = voice;
-    r.rate = tbRate->value();
-    r.volume = tbVolume->value();
     // The marks and counts follow the new voice whether or not the record can be written.
-    BotSpeech1->update.start();
-    SaveBotSpeech();
+    try {
+        BotFiles1->keepVoice(voice, tbRate->value(), tbVolume->value());
+    } catch (...) {
+        showSpeechState();
+        throw;
+    }
+    showSpeechState();
 }
 
-void TfrmTextToSpeech::phraseListWritten(const std::vector<std::string>&) {
-    if (BotSpeech1->bot != botName()) return;
-    // The list is taken from the grid when the update runs, which is at once after this
-    // keystroke: a keystroke costs no copy of a long list.
-    BotSpeech1->writtenPending = true;
-    BotSpeech1->relinkPending = true;
-    BotSpeech1->update.start();
-}
-
-SpeechSource TfrmTextToSpeech::speechSourceFor(const std::string& phrase) const {
-    return {phrase, voiceNow(SpVoice), SpVoice->Rate(), SpVoice->Volume()};
-}
-
-std::vector<SpeechSource> TfrmTextToSpeech::wantedSpeech() const {
-    const SpeechSource now = speechSourceFor({});
-    std::vector<SpeechSource> wanted(BotSpeech1->written.size(), now);
-    for (size_t n = 0; n < wanted.size(); ++n)
-        wanted[n].phrase = spokenPhrase(trimmed(phraseOf(BotSpeech1->written[n])));
-    return wanted;
-}
-
-void TfrmTextToSpeech::relinkSpeechFiles() {
-    takeWrittenList();
-    BotSpeech1->relinkPending = false;
-    if (BotSpeech1->bot.empty() || SpeechGeneration1->Running) return;
-    const std::vector<SpeechMove> moves = planSpeechMoves(BotSpeech1->record, wantedSpeech());
-    moveSpeechFiles(botFolder(BotSpeech1->bot), moves, BotSpeech1->record);
-}
-
-void TfrmTextToSpeech::takeWrittenList() {
-    if (!BotSpeech1->writtenPending) return;
-    BotSpeech1->written = ValueListEditor1->Strings();
-    BotSpeech1->writtenPending = false;
-}
-
-void TfrmTextToSpeech::updateSpeechState() {
-    if (ComboBoxBots->currentIndex() < 0 || BotSpeech1->bot != botName()) return;
-    takeWrittenList();
-    // The marks are shown whether or not the files could be moved (a full disk); the error
-    // comes after them.
+void TfrmTextToSpeech::matchSpeechFiles() {
+    // The files of rows that only moved go with them (not while a generation makes them); the
+    // marks are shown whether or not they could be moved (a full disk), and the error after.
     std::exception_ptr failure;
-    if (BotSpeech1->relinkPending && !SpeechGeneration1->Running) {
+    if (!SpeechGeneration1->running()) {
         try {
-            relinkSpeechFiles();
+            BotFiles1->matchSpeechToList(voiceNow());
         } catch (...) {
             failure = std::current_exception();
         }
     }
+    showSpeechState();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TfrmTextToSpeech::showSpeechState() {
+    if (!BotFiles1->isOpen()) return;
     // Each row of the grid as it stands, against the files of its row number: a row whose text
     // has not reached the phrase list file (a write that failed) is not shown as made from it.
-    const std::vector<RowSpeech> rows = rowSpeech(BotSpeech1->record, gridSpeech());
+    const std::vector<RowSpeech> rows =
+        BotFiles1->rowStates(ValueListEditor1->Strings(), voiceNow());
     std::vector<RowMark> marks;
     marks.reserve(rows.size());
     for (const RowSpeech r : rows)
@@ -158,44 +118,5 @@ void TfrmTextToSpeech::updateSpeechState() {
         QString::fromStdString(speechCountText(count, static_cast<int>(rows.size())));
     LabelSpeechState->setText(text);
     LabelPublishSpeechState->setText(text);
-    ButtonGenerateChanged->setEnabled(count.needed() > 0 && !SpeechGeneration1->Running);
-    if (failure) std::rethrow_exception(failure);
-}
-
-std::vector<SpeechSource> TfrmTextToSpeech::gridSpeech() const {
-    const std::vector<std::string>& entries = ValueListEditor1->Strings();
-    std::vector<SpeechSource> wanted(entries.size(), speechSourceFor({}));
-    for (size_t n = 0; n < wanted.size(); ++n)
-        wanted[n].phrase = spokenPhrase(trimmed(phraseOf(entries[n])));
-    return wanted;
-}
-
-std::vector<int> TfrmTextToSpeech::rowsNeedingSpeech() const {
-    // The grid as it stands now is what a generation reads, row by row.
-    const std::vector<RowSpeech> rows = rowSpeech(BotSpeech1->record, gridSpeech());
-    std::vector<int> needed;
-    for (size_t n = 0; n < rows.size(); ++n)
-        if (rows[n] != RowSpeech::kCurrent) needed.push_back(static_cast<int>(n));
-    return needed;
-}
-
-void TfrmTextToSpeech::recordRowSpeech(int n, const SpeechSource& source, bool made) {
-    // The files are made in the folder of the bot named in the bot box; a record loaded for
-    // another bot (none shown, or its phrase list could not be read) is not theirs.
-    if (BotSpeech1->bot.empty() || BotSpeech1->bot != botName()) return;
-    if (made)
-        BotSpeech1->record.rows[n] = source;
-    else
-        BotSpeech1->record.rows.erase(n);
-    // A record that cannot be written ends the generation with its error: what it says is
-    // what the bot's files are taken for at the next start.
-    SaveBotSpeech();
-}
-
-void TfrmTextToSpeech::forgetRowSpeech(int n) {
-    // Before a row's files are made anew, the record no longer says what they were made from:
-    // should the program be stopped half-way, the row counts as not made, and no cut-off file
-    // is taken for its speech.
-    if (BotSpeech1->bot.empty() || BotSpeech1->bot != botName()) return;
-    if (BotSpeech1->record.rows.erase(n) > 0) SaveBotSpeech();
+    ButtonGenerateChanged->setEnabled(count.needed() > 0 && !SpeechGeneration1->running());
 }

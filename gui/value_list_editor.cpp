@@ -203,7 +203,6 @@ RowMark ValueListEditor::rowMark(int index) const {
 void ValueListEditor::setStrings(std::vector<std::string> entries) {
     const FlagScope keep(keepEmptyEntries_);
     const int column = std::max(0, currentIndex().column());
-    beforeChange();
     model_->reset(std::move(entries));
     setCurrentIndex(model_->index(0, column));
 }
@@ -219,21 +218,18 @@ const std::string& ValueListEditor::entry(int index) const {
 
 void ValueListEditor::setEntry(int index, const std::string& text) {
     if (index < 0 || index >= count()) indexError(index);
-    beforeChange();
     model_->set(static_cast<size_t>(index), withoutLineBreaks(text));
 }
 
 void ValueListEditor::insertEntry(int index, const std::string& text) {
     if (index < 0 || index > count()) indexError(index);
     const FlagScope keep(keepEmptyEntries_);
-    beforeChange();
     model_->insert(static_cast<size_t>(index), withoutLineBreaks(text));
 }
 
 void ValueListEditor::deleteEntry(int index) {
     if (index < 0 || index >= count()) indexError(index);
     const FlagScope keep(keepEmptyEntries_);
-    beforeChange();
     model_->remove(static_cast<size_t>(index));
 }
 
@@ -357,7 +353,6 @@ void ValueListEditor::currentChanged(const QModelIndex& current, const QModelInd
     const FlagScope keep(keepEmptyEntries_);
     const int target = current.row() > previous.row() ? current.row() - 1 : current.row();
     const int column = current.column();
-    beforeChange();
     model_->remove(static_cast<size_t>(previous.row()));
     setCurrentIndex(model_->index(target, column));
 }

@@ -55,8 +55,6 @@ public:
     std::function<void(const std::function<void()>&)> runAction;
     // Ctrl+Delete has removed an entry (the owner writes the list, as "Delete Phrase" does).
     std::function<void()> OnDeleteRow;
-    // The list is about to change (the owner keeps what it needs of the list as it stands).
-    std::function<void()> OnBeforeChange;
 
     // While rows are held, no entry is inserted in the middle or deleted by the grid's keys or by
     // leaving an empty entry (a generation reads the rows by their number); cells stay editable.
@@ -81,7 +79,4 @@ private:
     bool keepEmptyEntries_ = false;  // while the grid itself moves the selection
     bool reporting_ = false;
     bool rowsHeld_ = false;
-    void beforeChange() const {
-        if (OnBeforeChange) OnBeforeChange();
-    }
 };

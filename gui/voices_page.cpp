@@ -10,7 +10,6 @@
 #include "core/text16.h"
 #include "core/workspace_paths.h"
 #include "engine/SpeechLib_TLB.h"
-#include "gui/bot_speech.h"
 #include "gui/layout.h"
 #include "gui/main.h"
 
@@ -133,12 +132,15 @@ void TfrmTextToSpeech::StartVoices() {
         }
     }
     // A bot that has no voice of its own speaks with this one.
-    BotSpeech1->startVoiceRow = ListBoxVoices->currentRow();
-    BotSpeech1->startRate = tbRate->value();
-    BotSpeech1->startVolume = tbVolume->value();
+    keepStartVoice();
 }
 
 void TfrmTextToSpeech::ListBoxVoicesClick(QObject*) {
+    showVoice();
+    if (ListBoxVoices->currentItem()) rememberBotVoice();
+}
+
+void TfrmTextToSpeech::showVoice() {
     lstEngineInfo->clear();
     const QListWidgetItem* item = ListBoxVoices->currentItem();
     if (!item) return;
@@ -152,19 +154,26 @@ void TfrmTextToSpeech::ListBoxVoicesClick(QObject*) {
         const std::string value = toUtf8(token->GetAttribute(attribute));
         lstEngineInfo->addItem(QString(line).arg(QString::fromStdString(value)));
     }
-    rememberBotVoice();
 }
 
 void TfrmTextToSpeech::tbRateChange(QObject*) {
-    SpVoice->setRate(tbRate->value());
-    showNumber(lblRate, tbRate->value());
+    showRate();
     rememberBotVoice();
 }
 
+void TfrmTextToSpeech::showRate() {
+    SpVoice->setRate(tbRate->value());
+    showNumber(lblRate, tbRate->value());
+}
+
 void TfrmTextToSpeech::tbVolumeChange(QObject*) {
+    showVolume();
+    rememberBotVoice();
+}
+
+void TfrmTextToSpeech::showVolume() {
     SpVoice->setVolume(tbVolume->value());
     showNumber(lblVolume, tbVolume->value());
-    rememberBotVoice();
 }
 
 void TfrmTextToSpeech::ButtonAddVoicesClick(QObject*) {

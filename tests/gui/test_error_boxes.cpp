@@ -18,13 +18,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/bot_files.h"
 #include "core/errors.h"
 #include "core/folder_lock.h"
 #include "core/paths.h"
 #include "core/phrase_file.h"
-#include "gui/bot_speech.h"
+#include "engine/speech_generation.h"
 #include "gui/errorreport.h"
-#include "gui/generation.h"
 #include "gui/main.h"
 #include "gui/pronunciations_editor.h"
 #include "gui/value_list_editor.h"
@@ -140,11 +140,11 @@ TEST_F(ErrorBoxes, AnEqualsSignTypedDuringAGenerationIsRefusedAndTheGenerationCo
     start(1);
     engine.engine->endAudibleAtOnce = false;
     // The key comes while phrase 0 is heard; the phrase ends once its box has been closed.
-    const OnceWhen typed([&] { return frm->SpeechGeneration1->AloudStream == 2; },
+    const OnceWhen typed([&] { return engine.engine->played.size() == 1; },
                          [&] { typeIntoCell(1, 0, "="); });
     const OnceWhen ended([&] { return typed.done() && boxes.closed().size() == 1; },
-                         [&] { engine.engine->endStream(2); });
-    QTest::mouseClick(frm->ButtonGenerateSpeech, Qt::LeftButton);
+                         [&] { engine.engine->endStream(1); });
+    generateWith(*frm, frm->ButtonGenerateSpeech);
     EXPECT_EQ(boxes.waitFor(1),
               std::vector<std::string>{title() + "Key may not contain equals sign (\"=\")"});
     EXPECT_EQ(frm->LabelStatus->text(), "Completed!");
@@ -252,7 +252,7 @@ TEST_F(ErrorBoxes, ABotThatCannotBeUsedSafelyIsToldInARealBox) {
     const size_t before = boxes.settle().size();
     start(1);
     fs::create_directory(speech);
-    QTest::mouseClick(frm->ButtonGenerateSpeech, Qt::LeftButton);
+    generateWith(*frm, frm->ButtonGenerateSpeech);
     EXPECT_EQ(boxes.waitFor(before + 1).back(),
               title() + "Cannot create file \"" + speech + "\". Is a directory.");
     EXPECT_EQ(frm->LabelStatus->text(), "Generation failed!");
@@ -289,7 +289,7 @@ TEST_F(ErrorBoxes, ThePronunciationsEditorTellsEachErrorInARealBoxAndLosesNothin
     const std::string unreadable =
         title() + "Cannot open file \"" + list + "\". The file is not UTF-8 text (line 2)";
     EXPECT_EQ(boxes.waitFor(1).back(), unreadable);
-    frm->ButtonPronunciations->click();
+    frm->ButtonPronunciations->click();  // no editor comes
     EXPECT_EQ(boxes.waitFor(2).back(), unreadable);
     EXPECT_EQ(readFile(list), damaged);
     frm.reset();
@@ -324,7 +324,7 @@ TEST_F(ErrorBoxes, ThePronunciationsEditorTellsEachErrorInARealBoxAndLosesNothin
                               fs::rename(list + ".moved", list);
                               editor()->ButtonClosePronunciations->click();
                           });
-    frm->ButtonPronunciations->click();
+    clickAndWaitForDialog(frm->ButtonPronunciations);
     ASSERT_TRUE(stored.done());
     const std::vector<std::string> shown = boxes.waitFor(6);
     EXPECT_EQ(shown[3],
@@ -410,7 +410,7 @@ TEST_F(ErrorBoxes, ThePronunciationsEditorNeverWritesWhatItCannotReadAndCanAlway
     const auto editor = [] {
         return dynamic_cast<PronunciationsEditor*>(QApplication::activeModalWidget());
     };
-    const auto inUse = [&] { return frm->BotSpeech1->pronunciations.size(); };
+    const auto inUse = [&] { return frm->BotFiles1->pronunciations().size(); };
     ASSERT_EQ(inUse(), 33u);
 
     // One more long entry would make a file that is not read again: told, the editor stays.
@@ -428,7 +428,7 @@ TEST_F(ErrorBoxes, ThePronunciationsEditorNeverWritesWhatItCannotReadAndCanAlway
                                editor()->ButtonDeletePronunciation->click();
                                editor()->ButtonClosePronunciations->click();
                            });
-    frm->ButtonPronunciations->click();
+    clickAndWaitForDialog(frm->ButtonPronunciations);
     ASSERT_TRUE(removed.done());
     const size_t stored = bytes.size() + std::string("long=\r\n").size() + 32767;
     EXPECT_EQ(boxes.closed()[0], title() + "The list cannot be stored: it takes " +
@@ -440,7 +440,7 @@ TEST_F(ErrorBoxes, ThePronunciationsEditorNeverWritesWhatItCannotReadAndCanAlway
 
     // A file that cannot be read when the editor opens leaves the list in use as it was.
     writeFile(list, bytes + "x=" + std::string(40000, 'y') + "\r\n");
-    frm->ButtonPronunciations->click();
+    frm->ButtonPronunciations->click();  // no editor comes
     EXPECT_EQ(boxes.waitFor(2).back().rfind(title() + "Cannot open file \"" + list, 0), 0u);
     EXPECT_EQ(inUse(), 33u);
     writeFile(list, bytes);
@@ -453,7 +453,7 @@ TEST_F(ErrorBoxes, ThePronunciationsEditorNeverWritesWhatItCannotReadAndCanAlway
                         });
     const OnceWhen left([&] { return gone.done() && boxes.closed().size() == 3 && editor(); },
                         [&] { QTest::keyClick(editor(), Qt::Key_Escape); });
-    frm->ButtonPronunciations->click();
+    clickAndWaitForDialog(frm->ButtonPronunciations);
     ASSERT_TRUE(left.done());
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(boxes.closed()[2].rfind(title() + "Cannot create file \"" + list + "\".", 0), 0u);
@@ -479,7 +479,7 @@ TEST_F(ErrorBoxes, AnMp3FileThatAFullDiskStoppedIsToldByItsFileInARealBox) {
         }
         return outcome;
     };
-    frm->ButtonGenerateSpeech->click();
+    generateWith(*frm, frm->ButtonGenerateSpeech);
     full.reset();
     EXPECT_EQ(boxes.waitFor(1).back(),
               "Warning: 1 of 2 phrases have no new MP3 file:\n1.mp3: the encoder ended with exit "

@@ -19,7 +19,7 @@
 
 #include "core/encoder.h"
 #include "engine/SpeechLib_TLB.h"
-#include "gui/generation.h"
+#include "engine/speech_generation.h"
 #include "gui/main.h"
 #include "gui/value_list_editor.h"
 #include "tests/support/scripted_engine.h"
@@ -52,7 +52,8 @@ struct Generation : ::testing::Test {
         traces.clear();
     }
     std::string file(const std::string& name) const { return workspace.bot(frm->botName()) + name; }
-    void generate() { QTest::mouseClick(frm->ButtonGenerateSpeech, Qt::LeftButton); }
+    // Clicks "Generate Speech" and waits until the generation has ended.
+    void generate() { generateWith(*frm, frm->ButtonGenerateSpeech); }
     std::vector<QWidget*> sixControls() const {
         return {frm->ButtonGenerateSpeech, frm->ComboBoxBots,       frm->ButtonAdd,
                 frm->ButtonAddPhrase,      frm->ButtonDeletePhrase, frm->ButtonTest};
@@ -62,87 +63,66 @@ struct Generation : ::testing::Test {
             if (!w->isEnabled()) return false;
         return true;
     }
-    std::vector<std::u16string> spoken(bool toFile) const {
-        std::vector<std::u16string> texts;
-        for (const auto& r : engine.engine->requests)
-            if ((r.output != nullptr) == toFile) texts.push_back(r.text);
-        return texts;
-    }
+    // The phrase being made is heard.
+    bool heard(size_t phrases) const { return engine.engine->played.size() == phrases; }
 };
 
 }  // namespace
 
-TEST_F(Generation, TheStatusControlsAreLaidOut) {
-    start("");
-    EXPECT_EQ(frm->Label15->text(), "Click on the button to generate the bot's speech!");
-    EXPECT_TRUE(frm->LabelStatusText->isHidden());
-    EXPECT_EQ(frm->LabelStatus->text(), "");
-}
-
-TEST_F(Generation, AnEmptyListWritesNothingAndCompletes) {
-    start("");
+TEST_F(Generation, GenerateSpeechHoldsTheControlsMakesEveryPhraseAndGivesThemBack) {
+    start("a= \tHallo Welt \r\n\r\nOhne Gleichheitszeichen\r\n");
+    writeFile(file("7.mp3"), "older");
+    engine.engine->endAudibleAtOnce = false;
+    bool held = false;
+    std::string status;
+    const OnceWhen during([&] { return heard(1); },
+                          [&] {
+                              held = std::none_of(sixControls().begin(), sixControls().end(),
+                                                  [](QWidget* w) { return w->isEnabled(); }) &&
+                                     !frm->ButtonPlay->isEnabled();
+                              QTest::mouseClick(frm->ButtonPlay, Qt::LeftButton);  // held
+                              status = frm->LabelStatus->text().toStdString();
+                              engine.engine->endAudibleAtOnce = true;
+                              engine.engine->endStream(1);
+                          });
     generate();
+    EXPECT_TRUE(held);
+    EXPECT_EQ(status, "Please wait!");
     EXPECT_EQ(frm->LabelStatus->text(), "Completed!");
     EXPECT_FALSE(frm->LabelStatusText->isHidden());
     EXPECT_TRUE(allEnabled());
-    EXPECT_TRUE(engine.engine->requests.empty());
-    // The bot folder holds its phrase list alone.
-    EXPECT_EQ(std::distance(fs::directory_iterator(workspace.bot(frm->botName())),
-                            fs::directory_iterator()),
-              1);
-}
-
-TEST_F(Generation, EachPhraseIsRenderedEncodedAndSpokenInOrder) {
-    start("a= \tHallo Welt \r\n\r\nOhne Gleichheitszeichen\r\n");
-    writeFile(file("1.txt"), "old log\r\n");
-    writeFile(file("7.mp3"), "older");
-    generate();
-    EXPECT_EQ(frm->LabelStatus->text(), "Completed!");
-    EXPECT_TRUE(allEnabled());
-    // Trimmed for the generation; an empty phrase is spoken as empty text.
-    EXPECT_EQ(spoken(true),
+    // Trimmed for the generation; an empty phrase is spoken as empty text; each rendered once.
+    EXPECT_EQ(engine.engine->rendered(),
               (std::vector<std::u16string>{u"Hallo Welt", u"", u"Ohne Gleichheitszeichen"}));
-    EXPECT_EQ(spoken(false), spoken(true));
-    for (int n = 0; n < 3; ++n) {
-        EXPECT_TRUE(exists(file(std::to_string(n) + ".mp3"))) << n;
-        EXPECT_FALSE(exists(file(std::to_string(n) + ".wav"))) << n;
-        EXPECT_EQ(readFile(file(std::to_string(n) + ".txt")), "") << n;
-    }
+    EXPECT_EQ(engine.engine->heard(), engine.engine->rendered());
+    for (int n = 0; n < 3; ++n) EXPECT_TRUE(exists(file(std::to_string(n) + ".mp3"))) << n;
     EXPECT_EQ(readFile(file("7.mp3")), "older");  // rows beyond the list stay
-    // The program folder's encoder got its own name and the two paths, blanks kept, while each
-    // WAV file was there.
+    // The program folder's encoder got its own name and the two paths, blanks kept.
     const auto& calls = harnessEncoder().calls;
     ASSERT_EQ(calls.size(), 3u);
-    for (int n = 0; n < 3; ++n) {
-        const std::string base = workspace.bot(frm->botName()) + std::to_string(n);
-        EXPECT_EQ(calls[n].program, workspace.path() + "lame.exe");
-        EXPECT_EQ(calls[n].arguments, (std::vector<std::string>{workspace.path() + "lame.exe",
-                                                                base + ".wav", base + ".mp3"}));
-    }
-    const std::vector<std::string> one = {"Speech", "Generate MP3", "exit code=0", "Visemes",
-                                          "Done"};
-    std::vector<std::string> expected = {"Generate: Hallo Welt"};
-    expected.insert(expected.end(), one.begin(), one.end());
-    expected.push_back("Generate: ");
-    expected.insert(expected.end(), one.begin(), one.end());
-    expected.push_back("Generate: Ohne Gleichheitszeichen");
-    expected.insert(expected.end(), one.begin(), one.end());
-    EXPECT_EQ(traces, expected);
-    EXPECT_EQ(frm->SpeechGeneration1->VisemeLogPath,
-              file("2.txt"));  // still names the last phrase's log
+    const std::string base = workspace.bot(frm->botName()) + "2";
+    EXPECT_EQ(calls[2].arguments, (std::vector<std::string>{workspace.path() + "lame.exe",
+                                                            base + ".wav", base + ".mp3"}));
+    EXPECT_EQ(std::count(traces.begin(), traces.end(), "Done"), 3);
     EXPECT_EQ(frm->SpVoice->AudioOutputStream(), nullptr);
+
+    // An empty list writes nothing and completes.
+    frm->ValueListEditor1->setStrings({});
+    generate();
+    EXPECT_EQ(frm->LabelStatus->text(), "Completed!");
+    EXPECT_EQ(engine.engine->requests.size(), 3u);
 }
 
 TEST_F(Generation, PlayPreviewSpeaksTheSelectedPhraseUntrimmedAndLogsNothing) {
     start("a= \tHallo \r\nOhne\r\n");
-    frm->SpeechGeneration1->VisemeLogPath = "/somewhere/0.txt";
+    engine.engine->visemes = {{11, 120}};
     frm->ValueListEditor1->setRow(1);
     QTest::mouseClick(frm->ButtonPlay, Qt::LeftButton);
     frm->ValueListEditor1->setRow(2);
     QTest::mouseClick(frm->ButtonPlay, Qt::LeftButton);
-    EXPECT_EQ(spoken(false), (std::vector<std::u16string>{u" \tHallo ", u"Ohne"}));
-    EXPECT_EQ(frm->SpeechGeneration1->VisemeLogPath, "");
-    EXPECT_TRUE(spoken(true).empty());
+    QApplication::processEvents();
+    EXPECT_EQ(engine.engine->heard(), (std::vector<std::u16string>{u" \tHallo ", u"Ohne"}));
+    EXPECT_EQ(listFolder(workspace.bot(frm->botName())), std::vector<std::string>{"phrases.txt"});
 }
 
 TEST_F(Generation, APreviewEndsWithTheNextOneWithStopAndWhenAGenerationBegins) {
@@ -178,78 +158,18 @@ TEST_F(Generation, PlayPreviewOnAnEmptyListIsAnIndexError) {
     EXPECT_TRUE(engine.engine->requests.empty());
 }
 
-TEST_F(Generation, OnlyTheEventsOfAPhrasesAudiblePassEndItsWaitAndReachItsLog) {
-    start("=one\r\n=two\r\n");
-    engine.engine->endAudibleAtOnce = false;
-    engine.engine->endFilePassInWait = true;  // each file pass ends with an event of its own
-    QTest::mouseClick(frm->ButtonPlay, Qt::LeftButton);  // stream 1, still being heard
-    // Streams: phrase 0's file pass 2 and audible pass 3, phrase 1's 4 and 5. The preview ends
-    // while phrase 0 is heard; each audible pass ends a moment after it began.
-    int step = 0;
-    QTimer pump;
-    QObject::connect(&pump, &QTimer::timeout, [&] {
-        if (step == 0 && frm->SpeechGeneration1->AloudStream == 3) {
-            engine.engine->viseme(7, 40, 1);
-            engine.engine->endStream(1);
-            step = 1;
-        } else if (step == 1 && frm->SpeechGeneration1->AloudStream == 3) {
-            engine.engine->viseme(11, 120, 3);
-            engine.engine->endStream(3);
-            step = 2;
-        } else if (step == 2 && frm->SpeechGeneration1->AloudStream == 5) {
-            engine.engine->viseme(2, 60, 5);
-            engine.engine->endStream(5);
-            step = 3;
-        }
-    });
-    pump.start(20);
-    bool rescued = false;
-    QTimer rescue;  // should a wait miss its end, this ends it
-    rescue.setSingleShot(true);
-    QObject::connect(&rescue, &QTimer::timeout, [&] {
-        rescued = true;
-        for (const int stream : {3, 5}) engine.engine->endStream(stream);
-    });
-    rescue.start(60000);
-    generate();
-    EXPECT_FALSE(rescued);
-    EXPECT_EQ(step, 3);
-    EXPECT_EQ(frm->LabelStatus->text(), "Completed!");
-    EXPECT_EQ(readFile(file("0.txt")), "11 120\r\n");
-    EXPECT_EQ(readFile(file("1.txt")), "2 60\r\n");
-    EXPECT_EQ(frm->SpeechGeneration1->PendingStreams, 0);
-}
-
-TEST_F(Generation, EntriesDeletedDuringTheWaitEndItWithTheIndexErrorAndTheControlsComeBack) {
-    start("=one\r\n=two\r\n=three\r\n");
-    engine.engine->endAudibleAtOnce = false;
-    const OnceWhen during([&] { return frm->SpeechGeneration1->AloudStream == 2; },
-                          [&] {
-                              frm->ValueListEditor1->deleteEntry(2);
-                              frm->ValueListEditor1->deleteEntry(1);
-                              engine.engine->endStream(2);
-                          });
-    generate();
-    EXPECT_EQ(dialogs.shown(), std::vector<std::string>{"Error: List index out of bounds (1)"});
-    EXPECT_TRUE(allEnabled());
-    EXPECT_EQ(frm->LabelStatus->text(), "Generation failed!");
-    EXPECT_EQ(frm->SpVoice->AudioOutputStream(), nullptr);
-    EXPECT_TRUE(exists(file("0.mp3")));
-    EXPECT_FALSE(exists(file("1.mp3")));
-}
-
 TEST_F(Generation, TheGridsKeysNeitherInsertNorDeleteRowsWhileItRuns) {
     start("=one\r\n=two\r\n=three\r\n");
     engine.engine->endAudibleAtOnce = false;
     ValueListEditor* grid = frm->ValueListEditor1;
-    const OnceWhen during([&] { return frm->SpeechGeneration1->AloudStream == 2; },
+    const OnceWhen during([&] { return heard(1); },
                           [&] {
                               grid->setFocus();
                               grid->setCurrentIndex(grid->model()->index(1, 1));
                               QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
                               QTest::keyClick(grid, Qt::Key_Insert);
                               engine.engine->endAudibleAtOnce = true;
-                              engine.engine->endStream(2);
+                              engine.engine->endStream(1);
                           });
     generate();
     EXPECT_TRUE(dialogs.shown().empty());
@@ -259,65 +179,6 @@ TEST_F(Generation, TheGridsKeysNeitherInsertNorDeleteRowsWhileItRuns) {
     grid->setCurrentIndex(grid->model()->index(1, 1));
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(readFile(workspace.bot(frm->botName()) + "phrases.txt"), "=one\r\n=three\r\n");
-}
-
-TEST_F(Generation, AnEngineFailureClosesTheStreamRestoresTheOutputAndReportsIt) {
-    start("=one\r\n=two\r\n");
-    engine.engine->endAudibleAtOnce = false;
-    const std::string folder = workspace.bot(frm->botName());
-    const OnceWhen during(
-        [&] { return frm->SpeechGeneration1->AloudStream == 2; },
-        [&] {
-            fs::create_directory(folder + "1.wav");  // phrase 1's file cannot be made
-            engine.engine->endStream(2);
-        });
-    generate();
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0], "Error: The speech engine cannot create the file \"" + folder +
-                                      "1.wav\". Is a directory.");
-    EXPECT_TRUE(allEnabled());
-    EXPECT_EQ(frm->LabelStatus->text(), "Generation failed!");
-    EXPECT_EQ(frm->SpVoice->AudioOutputStream(), nullptr);
-    EXPECT_FALSE(frm->SpFileStream1->isOpen());
-    // A preview afterwards is heard, not written into a file.
-    fs::create_directories(folder);
-    QTest::mouseClick(frm->ButtonPlay, Qt::LeftButton);
-    EXPECT_EQ(engine.engine->requests.back().output, nullptr);
-}
-
-TEST_F(Generation, PlayPreviewIsHeldWhileAPhraseIsMadeSoThatItsLogIsWhole) {
-    start("=one\r\n");
-    engine.engine->endAudibleAtOnce = false;
-    bool heldDuring = false;
-    const OnceWhen during([&] { return frm->SpeechGeneration1->AloudStream == 2; },
-                          [&] {
-                              engine.engine->viseme(11, 120, 2);
-                              heldDuring = !frm->ButtonPlay->isEnabled();
-                              QTest::mouseClick(frm->ButtonPlay, Qt::LeftButton);  // does nothing
-                              engine.engine->viseme(0, 80, 2);
-                              engine.engine->endStream(2);
-                          });
-    generate();
-    EXPECT_TRUE(heldDuring);
-    EXPECT_EQ(readFile(file("0.txt")), "11 120\r\n0 80\r\n");
-    EXPECT_EQ(spoken(false).size(), 1u);  // no preview was asked for
-    EXPECT_TRUE(frm->ButtonPlay->isEnabled());
-}
-
-TEST_F(Generation, AFilePassCutShortByAFullDiskLeavesNoWavFile) {
-    start("=one\r\n");
-    // The file size limit makes the WAV file's samples fail half-way, as a full disk would.
-    {
-        const FileSizeLimit limit(1000);
-        ASSERT_TRUE(limit.set());
-        generate();
-    }
-    EXPECT_EQ(frm->LabelStatus->text(), "Generation failed!");
-    EXPECT_EQ(dialogs.shown(), std::vector<std::string>{"Error: The speech engine cannot write the "
-                                                        "file \"" +
-                                                        file("0.wav") + "\". File too large."});
-    EXPECT_FALSE(exists(file("0.wav")));
-    EXPECT_EQ(frm->SpVoice->AudioOutputStream(), nullptr);
 }
 
 TEST_F(Generation, AMissingEncoderIsCountedAndToldAtTheEnd) {
@@ -426,11 +287,11 @@ TEST_F(Generation, ClosingTheWindowStopsTheGenerationAfterThePhraseAndThenCloses
     start("=one\r\n");
     engine.engine->endAudibleAtOnce = false;
     bool visibleAfterClose = false;
-    const OnceWhen during([&] { return frm->SpeechGeneration1->AloudStream == 2; },
+    const OnceWhen during([&] { return heard(1); },
                           [&] {
                               frm->close();
                               visibleAfterClose = frm->isVisible();
-                              engine.engine->endStream(2);
+                              engine.engine->endStream(1);
                           });
     generate();
     EXPECT_TRUE(visibleAfterClose);

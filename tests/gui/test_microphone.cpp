@@ -17,7 +17,7 @@
 
 #include "core/viseme_log.h"
 #include "engine/SpeechLib_TLB.h"
-#include "gui/generation.h"
+#include "engine/speech_generation.h"
 #include "gui/main.h"
 #include "gui/microphone.h"
 #include "gui/picture.h"
@@ -45,7 +45,6 @@ struct Microphone : ::testing::Test {
     void start() {
         workspace.addBot("bot");
         frm = std::make_unique<TfrmTextToSpeech>();
-        frm->SpeechGeneration1->AloudStream = 1;  // the stream whose events a named log takes
         frm->show();
         frm->PageControl1->setCurrentIndex(2);
         QApplication::processEvents();
@@ -107,51 +106,6 @@ TEST_F(Microphone, APictureWithTransparentPartsKeepsWhatWasDrawnBefore) {
     EXPECT_NE(after.pixel(51, 33), open.pixel(51, 33));  // the eyelids came
     frm->pbMic->repaint();
     EXPECT_EQ(shown(), composed({0}));  // a repaint shows the microphone at rest
-}
-
-TEST_F(Microphone, EventsAreLoggedOnlyWhileALogIsNamed) {
-    start();
-    const std::string log = workspace.path() + "0.txt";
-    viseme(11, 120);  // no log named: nothing written, the mouth moves all the same
-    EXPECT_FALSE(exists(log));
-    EXPECT_EQ(shown(), composed({0, 11}));
-    writeFile(log, "");
-    frm->SpeechGeneration1->VisemeLogPath = log;
-    viseme(11, 120);
-    viseme(11, 120);
-    viseme(0, -3);
-    EXPECT_EQ(readFile(log), "11 120\r\n11 120\r\n0 -3\r\n");
-}
-
-TEST_F(Microphone, ALogErrorOutsideAGenerationIsReportedOnce) {
-    start();
-    frm->SpeechGeneration1->VisemeLogPath = workspace.path() + "deleted.txt";
-    viseme(11);
-    viseme(12);
-    EXPECT_EQ(dialogs.shown(), std::vector<std::string>{"Error: File not found."});
-    EXPECT_FALSE(exists(workspace.path() + "deleted.txt"));
-    EXPECT_EQ(shown(), composed({0, 9}));  // the second event drew its mouth
-}
-
-TEST_F(Microphone, ALogErrorDuringAGenerationEndsItWithOneReport) {
-    workspace.addBot("bot");
-    writeFile(workspace.bot("bot") + "phrases.txt", "=one\r\n=two\r\n");
-    start();
-    engine.engine->endAudibleAtOnce = false;
-    const OnceWhen during([&] { return frm->SpeechGeneration1->AloudStream == 2; },
-                          [&] {
-                              fs::remove(workspace.bot("bot") + "0.txt");
-                              viseme(11, 50, 2);  // of the audible pass of phrase 0
-                              viseme(12, 50, 2);
-                              viseme(13, 50, 2);
-                              engine.engine->endStream(2);
-                          });
-    QTest::mouseClick(frm->ButtonGenerateSpeech, Qt::LeftButton);
-    EXPECT_EQ(dialogs.shown(), std::vector<std::string>{"Error: File not found."});
-    EXPECT_EQ(frm->LabelStatus->text(), "Generation failed!");
-    EXPECT_TRUE(frm->ButtonGenerateSpeech->isEnabled());
-    EXPECT_FALSE(exists(workspace.bot("bot") + "1.mp3"));
-    EXPECT_FALSE(exists(workspace.bot("bot") + "0.txt"));
 }
 
 TEST_F(Microphone, WithoutResTheStartStopsAtThePicturesAndTheWindowOpens) {

@@ -24,7 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "gui/generation.h"
+#include "engine/speech_generation.h"
 #include "gui/main.h"
 #include "gui/pronunciations_editor.h"
 #include "gui/value_list_editor.h"
@@ -51,8 +51,9 @@ struct SpeechState : ::testing::Test {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     std::string file(const std::string& name) const { return workspace.bot(frm->botName()) + name; }
+    // Clicks the button and waits until the generation has ended.
     void generate(QPushButton* button) {
-        QTest::mouseClick(button, Qt::LeftButton);
+        generateWith(*frm, button);
         settle();
     }
     std::vector<RowMark> marks() const {
@@ -92,7 +93,7 @@ void editPronunciations(TfrmTextToSpeech& frm,
             edit(*editor);
             editor->ButtonClosePronunciations->click();
         });
-    frm.ButtonPronunciations->click();
+    clickAndWaitForDialog(frm.ButtonPronunciations);
     ASSERT_TRUE(open.done());
 }
 
@@ -234,12 +235,12 @@ TEST_F(SpeechState, AGenerationShowsItsProgressAndStopsAfterThePhraseItIsMaking)
     std::string during;
     int value = -1;
     const OnceWhen whileSpoken(
-        [&] { return frm->SpeechGeneration1->AloudStream == 2; },
+        [&] { return engine.engine->played.size() == 1; },
         [&] {
             during = frm->LabelProgress->text().toStdString();
             value = frm->ProgressGeneration->value();
             QTest::mouseClick(frm->ButtonStop, Qt::LeftButton);
-            engine.engine->endStream(2);  // the end of the first phrase's audible pass
+            engine.engine->endStream(1);  // the end of the first phrase's audible pass
         });
     generate(frm->ButtonGenerateSpeech);
     EXPECT_EQ(during, "Phrase 1 of 3: \"one\"\nWorking out the time left...");
@@ -313,26 +314,17 @@ TEST_F(SpeechState, WithoutSpeakingAloudTheProgressNamesThePhraseMadeAndAStopIsS
     for (const char* n : {"0", "1", "2"}) EXPECT_TRUE(exists(file(std::string(n) + ".txt"))) << n;
 }
 
-TEST_F(SpeechState, WithoutSpeakingAloudTheLogsComeFromTheFilePassAndTheChoiceIsKept) {
+TEST_F(SpeechState, WithoutSpeakingAloudNothingIsHeardAndTheChoiceIsKept) {
     workspace.addBot("bot");
     writeFile(workspace.bot("bot") + "phrases.txt", "=one\r\n=two\r\n");
     start();
     EXPECT_TRUE(frm->CheckBoxSpeakAloud->isChecked());
     QTest::mouseClick(frm->CheckBoxSpeakAloud, Qt::LeftButton);
-    EXPECT_EQ(
-        readFile(workspace.path() + "options.txt").find("speakaloud=0\n") != std::string::npos,
-        true);
-    engine.engine->fileVisemes_ = {{11, 120}, {0, 80}};
+    EXPECT_NE(readFile(workspace.path() + "options.txt").find("speakaloud=0\n"), std::string::npos);
     engine.engine->endAudibleAtOnce = false;  // nothing may wait for an audible pass
     generate(frm->ButtonGenerateSpeech);
     EXPECT_EQ(frm->LabelStatus->text(), "Completed!");
-    for (const auto& r : engine.engine->requests) EXPECT_NE(r.output, nullptr);  // file passes
-    EXPECT_EQ(harnessEncoder().calls.size(), 2u);
-    for (const char* n : {"0", "1"}) {
-        EXPECT_EQ(readFile(file(std::string(n) + ".txt")), "11 120\r\n0 80\r\n") << n;
-        EXPECT_TRUE(exists(file(std::string(n) + ".mp3"))) << n;
-        EXPECT_FALSE(exists(file(std::string(n) + ".wav"))) << n;
-    }
+    EXPECT_TRUE(engine.engine->played.empty());
     frm.reset();
     start();
     EXPECT_FALSE(frm->CheckBoxSpeakAloud->isChecked());
@@ -351,12 +343,11 @@ TEST_F(SpeechState, PronunciationsAreSpokenInEveryPassAndMarkExactlyTheRowsWhose
     const std::u16string spoken0 = u"Die Parlo maht Gesellschaft mit beschränkter Haftung hilft.";
     std::vector<std::u16string> texts;
     for (const auto& r : engine.engine->requests) texts.push_back(r.text);
-    // Each phrase twice, the file pass and the audible one, as it is spoken.
-    EXPECT_EQ(texts, (std::vector<std::u16string>{spoken0, spoken0, u"Hallo!", u"Hallo!",
-                                                  u"Wir sind die Gesellschaft mit beschränkter "
-                                                  u"Haftung.",
+    // Each phrase rendered once as it is spoken, and that speech heard.
+    EXPECT_EQ(texts, (std::vector<std::u16string>{spoken0, u"Hallo!",
                                                   u"Wir sind die Gesellschaft mit beschränkter "
                                                   u"Haftung."}));
+    EXPECT_EQ(engine.engine->heard(), texts);
     EXPECT_EQ(readFile(workspace.bot("bot") + "phrases.txt"), phrases);
     frm->ValueListEditor1->setRow(1);
     QTest::mouseClick(frm->ButtonPlay, Qt::LeftButton);

@@ -148,7 +148,7 @@ TEST(GenerationRealEngine, ThreePhrasesGiveMp3FilesOfTheirLengthAndLogs) {
     const auto american = frm.ListBoxVoices->findItems("English (America)", Qt::MatchExactly);
     ASSERT_EQ(american.size(), 1);
     frm.ListBoxVoices->setCurrentItem(american[0]);  // as the user's pick: its handler runs
-    QTest::mouseClick(frm.ButtonGenerateSpeech, Qt::LeftButton);
+    generateWith(frm, frm.ButtonGenerateSpeech);
     EXPECT_EQ(frm.LabelStatus->text(), "Completed!");
     EXPECT_TRUE(dialogs.shown().empty());
     for (QWidget* w :
@@ -199,7 +199,7 @@ TEST(GenerationRealEngine, ThreePhrasesGiveMp3FilesOfTheirLengthAndLogs) {
     std::vector<std::string> heard;
     for (int n = 0; n < 3; ++n) heard.push_back(readFile(bot + std::to_string(n) + ".txt"));
     frm.CheckBoxSpeakAloud->click();
-    QTest::mouseClick(frm.ButtonGenerateSpeech, Qt::LeftButton);
+    generateWith(frm, frm.ButtonGenerateSpeech);
     EXPECT_EQ(frm.LabelStatus->text(), "Completed!");
     for (int n = 0; n < 3; ++n) {
         const std::string base = bot + std::to_string(n);
@@ -257,7 +257,7 @@ TEST(GenerationRealEngine, FliteVoicesGiveMp3FilesAndLogsAsLongAsTheirWaveFiles)
         const auto items = frm.ListBoxVoices->findItems(voice, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         frm.ListBoxVoices->setCurrentItem(items[0]);
-        QTest::mouseClick(frm.ButtonGenerateSpeech, Qt::LeftButton);
+        generateWith(frm, frm.ButtonGenerateSpeech);
         EXPECT_EQ(frm.LabelStatus->text(), "Completed!");
         EXPECT_TRUE(dialogs.shown().empty());
         for (int n = 0; n < 2; ++n) {
@@ -311,7 +311,7 @@ TEST(GenerationRealEngine, APhraseIsRenderedAsItsPronunciationsSayWhileItsTextSt
     };
     TfrmTextToSpeech frm;
     frm.CheckBoxSpeakAloud->setChecked(false);
-    QTest::mouseClick(frm.ButtonGenerateSpeech, Qt::LeftButton);
+    generateWith(frm, frm.ButtonGenerateSpeech);
     ASSERT_EQ(frm.LabelStatus->text(), "Completed!");
     const int written = logMs(0), spoken = logMs(1);
     ASSERT_GT(spoken, written + 500);  // the spoken form is much longer to say
@@ -320,7 +320,7 @@ TEST(GenerationRealEngine, APhraseIsRenderedAsItsPronunciationsSayWhileItsTextSt
               "GmbH=Gesellschaft mit beschränkter Haftung\r\nParlomat=Parlo maht\r\n");
     frm.ComboBoxBotsChange(frm.ComboBoxBots);  // the bot is chosen again: its list is read
     ASSERT_TRUE(frm.ButtonGenerateChanged->isEnabled());  // row 0 says something else now
-    QTest::mouseClick(frm.ButtonGenerateChanged, Qt::LeftButton);
+    generateWith(frm, frm.ButtonGenerateChanged);
     ASSERT_EQ(frm.LabelStatus->text(), "Completed!");
     EXPECT_NEAR(logMs(0), spoken, 0.05 * spoken);
     EXPECT_EQ(readFile(bot + "phrases.txt"), phrases);

@@ -33,20 +33,39 @@ void ScriptedEngine::setVolume(int volume) {
     calls.push_back("volume " + std::to_string(volume));
 }
 
-int ScriptedEngine::speak(const std::u16string& text, ISpeechBaseStream* output) {
-    requests.push_back({text, output, rate_, volume_, voice_.get()});
-    const int stream = static_cast<int>(requests.size());
-    if (output) {
-        const std::vector<int16_t> silence(fileSamples, 0);
-        output->writeSamples(silence.data(), silence.size(), 22050);
-        unendedFileStreams_.push_back(stream);
-    } else if (endAudibleAtOnce) {
-        QMetaObject::invokeMethod(
-            &context_, [this, stream] { endStream(stream); }, Qt::QueuedConnection);
-    } else {
-        unendedAudibleStreams_.push_back(stream);
+RenderedSpeech ScriptedEngine::render(const std::u16string& text) {
+    const int stream = static_cast<int>(requests.size()) + 1;
+    requests.push_back({text, rate_, volume_, voice_.get(), stream});
+    RenderedSpeech speech;
+    speech.samples.assign(fileSamples, 0);
+    speech.sampleRate = 22050;
+    int64_t at = 0;
+    for (const SpeechViseme& v : visemes) {
+        VisemeMark mark;
+        mark.sample = at;
+        mark.durationMs = v.durationMs;
+        mark.viseme = v.id;
+        speech.visemes.push_back(mark);
+        at += v.durationMs * 22050 / 1000;
     }
-    return stream;
+    speech.stream = stream;
+    speech.text = toUtf8(text);
+    return speech;
+}
+
+void ScriptedEngine::play(RenderedSpeech speech) {
+    played.push_back(speech.stream);
+    if (!endAudibleAtOnce) {
+        unendedAudibleStreams_.push_back(speech.stream);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &context_,
+        [this, stream = speech.stream, marks = speech.visemes] {
+            for (const VisemeMark& m : marks) viseme(m.viseme, m.durationMs, stream);
+            endStream(stream);
+        },
+        Qt::QueuedConnection);
 }
 
 void ScriptedEngine::purge() {
@@ -56,10 +75,17 @@ void ScriptedEngine::purge() {
             &context_, [this, stream] { endStream(stream); }, Qt::QueuedConnection);
 }
 
-bool ScriptedEngine::waitUntilDone(int) {
-    if (endFilePassInWait)
-        for (const int stream : std::exchange(unendedFileStreams_, {})) endStream(stream);
-    return true;
+std::vector<std::u16string> ScriptedEngine::rendered() const {
+    std::vector<std::u16string> texts;
+    for (const Request& r : requests) texts.push_back(r.text);
+    return texts;
+}
+
+std::vector<std::u16string> ScriptedEngine::heard() const {
+    std::vector<std::u16string> texts;
+    for (const int stream : played)
+        texts.push_back(requests.at(static_cast<size_t>(stream - 1)).text);
+    return texts;
 }
 
 void ScriptedEngine::endStream(int stream) const {

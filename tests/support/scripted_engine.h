@@ -24,14 +24,16 @@ private:
 };
 
 // An engine whose voices, values and events a test scripts. It records every request. Speech
-// for the audio output is not delivered by itself: the test sends the events it wants.
+// played aloud is not delivered by itself unless `endAudibleAtOnce`: the test sends the events it
+// wants.
 class ScriptedEngine final : public SpeechEngineVoice {
 public:
+    // A rendering: what was said, with what, and its stream number (from 1, in order).
     struct Request {
         std::u16string text;
-        ISpeechBaseStream* output;
         int rate, volume;
         ISpeechObjectToken* voice;
+        int stream;
     };
 
     void setSink(Sink sink) override { sink_ = std::move(sink); }
@@ -42,9 +44,11 @@ public:
     void setRate(int rate) override;
     int volume() const override { return volume_; }
     void setVolume(int volume) override;
-    int speak(const std::u16string& text, ISpeechBaseStream* output) override;
-    bool waitUntilDone(int) override;
-    std::vector<SpeechViseme> fileVisemes() const override { return fileVisemes_; }
+    // `fileSamples` silent samples at 22,050 Hz with the visemes of `visemes`.
+    RenderedSpeech render(const std::u16string& text) override;
+    // Records the stream in `played`; with `endAudibleAtOnce`, queues its visemes and its end.
+    void play(RenderedSpeech speech) override;
+    bool waitUntilDone(int) override { return true; }
     // Ends the audible requests not ended yet (their ends are queued on the GUI thread), and
     // records how many requests had come by then in `purges`.
     void purge() override;
@@ -53,32 +57,33 @@ public:
     void endStream(int stream = 1) const;
     void viseme(uint32_t id, int duration, int stream = 1) const;
 
+    // The texts rendered, and those of them played aloud.
+    std::vector<std::u16string> rendered() const;
+    std::vector<std::u16string> heard() const;
+
     std::vector<Ref<ISpeechObjectToken>> tokens;
     Ref<ISpeechObjectToken> voice_;
     int rate_ = 0;
     int volume_ = 100;
     std::vector<Request> requests;
+    std::vector<int> played;  // the streams played aloud, in order
     // Every value set, in order: "voice <description>", "rate <n>", "volume <n>".
     std::vector<std::string> calls;
-    // When true, every audible request ends at once (its end of stream is queued on the GUI
-    // thread); when false the test sends the end itself.
+    // When true, every stream played ends at once (its visemes and its end are queued on the GUI
+    // thread); when false the test sends them itself.
     bool endAudibleAtOnce = true;
-    // When true, waiting for the speech delivers an end of stream for every file request at
-    // once, as an engine that reports the end of the file pass would.
-    bool endFilePassInWait = false;
     // When not empty, setting the rate fails with this engine error.
     std::string rateError;
-    // The visemes a file pass gives (fileVisemes).
-    std::vector<SpeechViseme> fileVisemes_;
-    // Samples written into a file output per request.
+    // The visemes of every rendering.
+    std::vector<SpeechViseme> visemes;
+    // Samples of every rendering.
     size_t fileSamples = 2205;
     std::vector<size_t> purges;
 
 private:
     Sink sink_;
     mutable std::vector<int> unendedAudibleStreams_;
-    std::vector<int> unendedFileStreams_;
-    QObject context_;  // queued ends are dropped with the engine
+    QObject context_;  // queued events are dropped with the engine
 };
 
 // The speech engine installed during its life: every voice that connects gets a new

@@ -1,15 +1,19 @@
 #include "tests/support/support.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
 #include "core/errors.h"
+#include "engine/speech_generation.h"
 #include "gui/errorreport.h"
+#include "gui/main.h"
 #include "platform/qt_dialogs.h"
 
 ScriptedDialogs::~ScriptedDialogs() {
@@ -95,6 +99,22 @@ OnceWhen::OnceWhen(std::function<bool()> ready, std::function<void()> action)
 }
 
 OnceWhen::~OnceWhen() = default;
+
+void generateWith(TfrmTextToSpeech& frm, QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frm.SpeechGeneration1->running(); }, 600000));
+}
+
+void clickAndWaitForDialog(QAbstractButton* button) {
+    button->click();
+    bool opened = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            opened = opened || QApplication::activeModalWidget() != nullptr;
+            return opened && QApplication::activeModalWidget() == nullptr;
+        },
+        600000));
+}
 
 std::vector<QWidget*> tabOrderOf(const std::vector<QWidget*>& widgets) {
     std::vector<QWidget*> order;

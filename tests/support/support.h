@@ -78,5 +78,14 @@ private:
     bool done_ = false;
 };
 
+// Clicks `button` ("Generate Speech", "Generate changed") and runs the event loop until the
+// generation it started has ended (at most ten minutes, should it never end).
+class TfrmTextToSpeech;
+void generateWith(TfrmTextToSpeech& frm, class QPushButton* button);
+
+// Clicks `button` and runs the event loop until the dialog it opens has come and gone (at most
+// ten minutes): for a dialog that a test answers with OnceWhen.
+void clickAndWaitForDialog(class QAbstractButton* button);
+
 // The order in which Tab visits `widgets`, starting at the first of them.
 std::vector<QWidget*> tabOrderOf(const std::vector<QWidget*>& widgets);

@@ -20,6 +20,7 @@
 #include "core/embed_code.h"
 #include "core/paths.h"
 #include "core/shell.h"
+#include "engine/speech_generation.h"
 #include "gui/errorreport.h"
 #include "gui/layout.h"
 #include "gui/main.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTest::mouseClick(frm.ButtonGenerateSpeech, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return !frm.SpeechGeneration1->running(); }, 600000)) return 1;
     if (boxesShown() || frm.LabelStatus->text() != "Completed!") {
         std::fprintf(stderr, "generation: %s\n", frm.LabelStatus->text().toUtf8().constData());
         return 1;
