@@ -225,6 +225,8 @@ int main(int argc, char** argv) {
             worst = std::max(worst, off);
             worstRaw = std::max(worstRaw, std::abs(log - mp3) / frame);
             within += off <= 1.0 ? 1 : 0;
+            if (off > 1.0)
+                std::printf("   %zu: log %.4f s, decoded %.4f s, rate %d\n", n, log, mp3, rate);
         }
         std::printf(
             "(c) %zu phrases %s (status \"%s\"): the log's length against the decoded MP3 less "
