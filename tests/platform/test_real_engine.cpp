@@ -506,9 +506,11 @@ TEST_F(RealEngine, TheNaturalVoicesOfTheUsersLanguageComeFirst) {
         SCOPED_TRACE(c.user);
         SynthEngine engine({espeak.get(), flite.get(), picoVoices.get()}, *audio, c.user);
         const Ref<ISpeechObjectTokens> voices = engine.connect()->voices();
-        std::vector<std::string> first;
-        for (int i = 0; i < voices->Count() && first.size() < c.first.size(); ++i)
-            first.push_back(toUtf8(voices->Item(i)->GetDescription(0)));
+        std::vector<std::string> first;  // MBROLA voices a user added left aside
+        for (int i = 0; i < voices->Count() && first.size() < c.first.size(); ++i) {
+            const std::string name = toUtf8(voices->Item(i)->GetDescription(0));
+            if (name.find("mbrola") == std::string::npos) first.push_back(name);
+        }
         EXPECT_EQ(first, c.first);
     }
 }
