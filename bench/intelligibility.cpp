@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("Word error rate of %s (US English model) on %zu sentences, per English voice\n\n",
-                recogniser.c_str(), std::size(kSentences));
+                recogniser.c_str(), std::size(kEnglishSentences));
     std::printf("%-34s %-10s %8s %18s\n", "voice", "vendor", "errors", "viseme agreement");
 
     const std::unique_ptr<Synthesiser> synthesisers[] = {
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
             size_t errors = 0, words = 0;
             double agreement = 0;
             int scored = 0;
-            for (const char* sentence : kSentences) {
+            for (const char* sentence : kEnglishSentences) {
                 const RenderedSpeech speech = synthesiser->render(*voice, 0, 100, sentence);
                 writeWavFile(wav, resampled(speech.samples, speech.sampleRate, kRecogniserRate),
                              kRecogniserRate);

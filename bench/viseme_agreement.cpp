@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
         else
             ++missing;
     }
-    for (const char* sentence : kSentences) {
+    for (const char* sentence : kEnglishSentences) {
         Phrase p{sentence, {}, true};
         if (dictionary.phonesOf(sentence, p.phones))
             phrases.push_back(p);

@@ -1,6 +1,6 @@
 #pragma once
-// What the benchmarks of the English voices share: the project's own sentences, and how well the
-// visemes of speech agree with the CMU pronouncing dictionary.
+// What the benchmarks of the English voices share: how well the visemes of speech agree with the
+// CMU pronouncing dictionary.
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -10,32 +10,9 @@
 #include <vector>
 
 #include "core/visemes.h"
+#include "phrases.h"
 
 namespace bench {
-
-// Twenty everyday sentences of the kind a bot says, written for these benchmarks.
-inline const char* const kSentences[] = {
-    "Hello, how can I help you today?",
-    "You will find our prices on the offers page.",
-    "We are open from nine to five, Monday to Friday.",
-    "Just send us an email, and we will answer quickly.",
-    "Delivery usually takes two to three working days.",
-    "Thank you for your visit, and have a nice day!",
-    "You can pay by invoice, direct debit or credit card.",
-    "Our support team is happy to help with every product.",
-    "She sells sea shells by the sea shore.",
-    "The quick brown fox jumps over the lazy dog.",
-    "Please call me back when you have a moment.",
-    "All of our shops are closed on public holidays.",
-    "Your order has been shipped and will arrive soon.",
-    "Would you like to speak to one of our staff?",
-    "Click the button below to start again.",
-    "I am sorry, but I did not understand your question.",
-    "The weather will be warm and sunny all week.",
-    "Tell me what you are looking for, and I will show you the way.",
-    "Every room has a view of the garden and the river.",
-    "We will be glad to see you again next time.",
-};
 
 // Silence dropped, repeats collapsed.
 inline std::vector<int> condensed(const std::vector<int>& ids) {

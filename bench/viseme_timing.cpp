@@ -29,50 +29,11 @@
 #include "core/text16.h"
 #include "core/visemes.h"
 #include "engine/SpeechLib_TLB.h"
+#include "phrases.h"
 #include "platform/espeak_synth.h"
 #include "platform/flite_synth.h"
 
 namespace {
-
-const char* const kEnglish[] = {
-    "Hello, how can I help you today?",
-    "You will find our prices on the offers page.",
-    "We are open from nine to five, Monday to Friday.",
-    "Just send us an email, and we will answer quickly.",
-    "Delivery usually takes two to three working days.",
-    "Thank you for your visit, and have a nice day!",
-    "You can pay by invoice, direct debit or credit card.",
-    "Our support team is happy to help with every product.",
-    "Please call me back when you have a moment.",
-    "All of our shops are closed on public holidays.",
-    "Your order has been shipped and will arrive soon.",
-    "Would you like to speak to one of our staff?",
-    "Click the button below to start again.",
-    "I am sorry, but I did not understand your question.",
-    "The weather will be warm and sunny all week.",
-    "Tell me what you are looking for, and I will show you the way.",
-    "Every room has a view of the garden and the river.",
-    "We will be glad to see you again next time.",
-    "Returns are free within thirty days of purchase.",
-    "Our newsletter brings you the latest offers every month.",
-    "The museum opens at ten and closes at six.",
-    "Parking is free for all of our guests.",
-};
-
-const char* const kGerman[] = {
-    "Hallo! Wie kann ich Ihnen weiterhelfen?",
-    "Unsere Preise finden Sie auf der Seite Angebote.",
-    "Sie erhalten für alle Produkte technische Unterstützung.",
-    "Wir sind montags bis freitags von neun bis siebzehn Uhr für Sie da.",
-    "Schreiben Sie uns einfach eine E-Mail, wir antworten schnell.",
-    "Die Lieferung dauert meistens zwei bis drei Werktage.",
-    "Vielen Dank für Ihren Besuch und einen schönen Tag!",
-    "Sie können per Rechnung, Lastschrift oder Kreditkarte bezahlen.",
-    "Unser Geschäft ist an Feiertagen geschlossen.",
-    "Bitte rufen Sie mich zurück, wenn Sie einen Moment Zeit haben.",
-    "Das Wetter wird die ganze Woche warm und sonnig.",
-    "Möchten Sie mit einem unserer Mitarbeiter sprechen?",
-};
 
 struct Marks {
     std::vector<int> ids;
@@ -190,7 +151,7 @@ int main(int argc, char** argv) {
         const Ref<ISpeechObjectToken> voice = fliteVoice(*flite, name);
         if (!voice) continue;
         Tally warped, stretched;
-        for (const char* text : kEnglish) {
+        for (const char* text : kEnglishSentences) {
             const RenderedSpeech speech = flite->render(*voice, 0, 100, text);
             const auto guess =
                 alignedVisemes("gmw/en-US+f5", 175, text, speech.samples, speech.sampleRate);
@@ -204,14 +165,14 @@ int main(int argc, char** argv) {
                 one.print(text);
             }
         }
-        std::printf("English, %s, %zu sentences:\n", name, std::size(kEnglish));
+        std::printf("English, %s, %zu sentences:\n", name, std::size(kEnglishSentences));
         warped.print("warped");
         stretched.print("stretched");
     }
     // All the sentences as one text of about a minute: the long way of the warping.
     if (const Ref<ISpeechObjectToken> voice = fliteVoice(*flite, "Flite slt")) {
         std::string text;
-        for (const char* sentence : kEnglish) text += std::string(sentence) + " ";
+        for (const char* sentence : kEnglishSentences) text += std::string(sentence) + " ";
         const RenderedSpeech speech = flite->render(*voice, 0, 100, text);
         Tally warped;
         warped.add(alignedVisemes("gmw/en-US+f5", 175, text, speech.samples, speech.sampleRate),
@@ -239,7 +200,7 @@ int main(int argc, char** argv) {
     }
     for (const German& g : germans) {
         Tally warped, stretched;
-        for (const char* text : kGerman) {
+        for (const char* text : kGermanSentences) {
             const Rendering target = renderSpeech(g.target, g.rate, 100, text);
             const auto truth = visemesOf(
                 target.phonemes, static_cast<int64_t>(target.samples.size()), target.sampleRate);
@@ -255,7 +216,7 @@ int main(int argc, char** argv) {
                 one.print(text);
             }
         }
-        std::printf("\nGerman, %s, %zu sentences:\n", g.label, std::size(kGerman));
+        std::printf("\nGerman, %s, %zu sentences:\n", g.label, std::size(kGermanSentences));
         warped.print("warped");
         stretched.print("stretched");
     }

@@ -202,11 +202,11 @@ std::vector<VisemeMark> alignedVisemes(const std::string& voiceId, int wordsPerM
                                        int sampleRate) {
     if (samples.empty() || sampleRate <= 0) return {};
     Rendering reference = renderSpeech(voiceId, wordsPerMinute, 100, text);
-    // Spoken again at the other speech's pace when the two differ much in length.
+    // Spoken again at the other speech's pace when the two differ in length by more than 3 %.
     if (!reference.samples.empty()) {
         const double ratio = (double(reference.samples.size()) / reference.sampleRate) /
                              (double(samples.size()) / sampleRate);
-        if (ratio < 0.85 || ratio > 1.18) {
+        if (ratio < 0.97 || ratio > 1.03) {
             const int paced =
                 std::clamp(static_cast<int>(std::lround(wordsPerMinute * ratio)), 80, 450);
             if (paced != wordsPerMinute) reference = renderSpeech(voiceId, paced, 100, text);
