@@ -170,8 +170,9 @@ public:
             memory_ = std::make_unique<char[]>(kMemorySize);
             check(api_.initialize(memory_.get(), kMemorySize, &system_));
         }
-        check(api_.loadResource(system_, text(voice.textFile()), &textData_));
-        check(api_.loadResource(system_, text(voice.signalFile()), &signalData_));
+        check(api_.loadResource(system_, text(voice.textFile()), &textData_), voice.textFile());
+        check(api_.loadResource(system_, text(voice.signalFile()), &signalData_),
+              voice.signalFile());
         Message textName{}, signalName{};
         check(api_.getResourceName(system_, textData_, textName));
         check(api_.getResourceName(system_, signalData_, signalName));
@@ -223,12 +224,15 @@ private:
     static Text text(const std::string& s) { return reinterpret_cast<Text>(s.c_str()); }
     static Text text(const char* s) { return reinterpret_cast<Text>(s); }
 
-    void check(Status status) {
+    // Raises the engine error of a failure; with the data file `file` whose reading failed.
+    void check(Status status, const std::string& file = {}) {
         if (status == kOk) return;
         Message message{};
         api_.getSystemStatusMessage(system_, status, message);
         release();
-        raiseEngineError("SVOX Pico cannot speak: " + std::string(message));
+        raiseEngineError(file.empty() ? "SVOX Pico cannot speak: " + std::string(message)
+                                      : "SVOX Pico cannot read its data \"" + file +
+                                            "\": " + std::string(message));
     }
     void checkEngine(Status status) {
         if (status == kOk) return;

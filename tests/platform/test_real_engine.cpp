@@ -388,6 +388,23 @@ TEST_F(RealEngine, PicoFollowsTheRateAndVolumeAndIsNotNeeded) {
         EXPECT_THROW(missing->render(*espeak->voices().front(), 0, 100, "Hallo"), AppError);
     }
     if (!picoInstalled()) GTEST_SKIP() << "SVOX Pico is not installed";
+    // Damaged data is told with its file when the voice first speaks.
+    TempDir damaged;
+    writeFile(damaged.path() + "de-DE_ta.bin",
+              readFile("/usr/share/pico/lang/de-DE_ta.bin").substr(0, 100000));
+    std::filesystem::copy_file("/usr/share/pico/lang/de-DE_gl0_sg.bin",
+                               damaged.path() + "de-DE_gl0_sg.bin");
+    const auto broken = makePicoSynthesiser("libttspico.so.0", damaged.path());
+    ASSERT_EQ(broken->voices().size(), 1u);
+    try {
+        broken->render(*broken->voices().front(), 0, 100, "Hallo");
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      "SVOX Pico cannot read its data \"" + damaged.path() + "de-DE_ta.bin\": ", 0),
+                  0u)
+            << e.what();
+    }
     const auto pico = makePicoSynthesiser();
     ASSERT_EQ(pico->voices().size(), std::size(kPicoVoices));
     const Ref<ISpeechObjectToken> german = voiceOf(*pico, u"Pico German (Germany)");
@@ -583,13 +600,14 @@ TEST_F(RealEngine, PicoSpeaksTagsInATextAsTheyAreWritten) {
     const auto length = [&](const std::string& text) {
         return pico->render(*voice, 0, 100, text).samples.size();
     };
+    const size_t hello = length("hello");
     for (const std::string& tag : {"<genfile file=\"" + dir.path() + "a.wav\">",
-                                   "< genfile file=\"" + dir.path() + "b.wav\">",
-                                   "<svox:genfile file=\"" + dir.path() + "c.wav\"/>"}) {
+                                   std::string("< svox:genfile file=\"b.wav\"/>")}) {
         SCOPED_TRACE(tag);
-        EXPECT_GT(length(tag + "hello</genfile>"), length("hello") * 2);
+        EXPECT_GT(length(tag + "hello</genfile>"), hello * 2);
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_FALSE(exists("b.wav"));  // in the working folder
     EXPECT_GT(length("<speed level=\"500\">one two three</speed>"), length("one two three"));
     EXPECT_GT(length("x < y"), length("x y") + 4000);  // "less than"
 }
