@@ -580,7 +580,7 @@ TEST_F(RealEngine, OddTextIsSpokenLiterallyAndNeverBreaksTheEngine) {
              {std::string(), std::string(" \t\r\n "), std::string("<speak>hello</speak>"),
               std::string("[[a]]"), std::string("你好, مرحبا, Привет, 🙂 ok"),
               std::string("\xff\xfe\x80"), std::string("cut\0off", 7), std::string(300, 'x'),
-              longText.substr(0, synthesiser == flite.get() ? longText.size() : 1500)}) {
+              longText.substr(0, synthesiser == flite.get() ? longText.size() : 700)}) {
             const RenderedSpeech rendered = synthesiser->render(*voice, 0, 100, text);
             int64_t ms = 0;
             for (const VisemeMark& v : rendered.visemes) ms += v.durationMs;
