@@ -68,12 +68,15 @@ double minimum(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
 
-// A bot "bench" of these phrases, English ones (the window's voice is English).
+// A bot "bench" of these phrases, English ones, spoken by libespeak-ng's American English voice
+// as the command line's are.
 void writeBot(const std::string& root, const std::vector<std::string>& phrases) {
     fs::remove_all(root + "flash/bots/bench");
     fs::create_directories(root + "flash/bots/bench");
     std::ofstream list(root + "flash/bots/bench/phrases.txt", std::ios::binary);
     for (size_t i = 0; i < phrases.size(); ++i) list << "k" << i << "=" << phrases[i] << "\r\n";
+    std::ofstream(root + "flash/bots/bench/speech.txt", std::ios::binary)
+        << "voice=English (America)\n";
 }
 
 // One generation in the window; its wall clock in seconds.

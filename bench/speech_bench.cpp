@@ -1,6 +1,8 @@
 // Speech engine figures:
 //  (a) synthesis speed, audio seconds per CPU second, for 100 mixed German and English phrases,
-//      beside the espeak-ng command line (-w) on the same phrases;
+//      beside the espeak-ng command line (-w) on the same phrases; the same for SVOX Pico's
+//      voices, whose visemes are found by warping libespeak-ng's phonemes onto their audio, and
+//      that time for one long text;
 //  (b) how closely viseme events follow the audio during an audible pass (SDL, or its dummy
 //      driver without a sound device).
 #include <sys/resource.h>
@@ -21,6 +23,7 @@
 #include "engine/audio_player.h"
 #include "phrases.h"
 #include "platform/espeak_synth.h"
+#include "platform/pico_synth.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -101,11 +104,56 @@ void synthesisSpeed() {
     std::printf(
         "    espeak-ng -w once per language:             %.3f s CPU, %.1f audio s per CPU s\n",
         once, onceAudio / once);
+
+    const auto pico = makePicoSynthesiser();
+    const auto voices = pico->voices();
+    const auto voiceFor = [&](const std::string& espeakVoice) -> const ISpeechObjectToken* {
+        const std::u16string language = espeakVoice.ends_with("de") ? u"de-de" : u"en-gb";
+        for (const auto& v : voices)
+            if (v->GetAttribute(u"Language") == language) return v.get();
+        return nullptr;
+    };
+    if (!voiceFor("de") || !voiceFor("en")) {
+        std::printf("    SVOX Pico: not installed\n");
+        return;
+    }
+    double picoAudio = 0;
+    const double picoStart = cpuSeconds();
+    for (const auto& [voice, text] : phrases) {
+        const RenderedSpeech r = pico->render(*voiceFor(voice), 0, 100, text);
+        picoAudio += double(r.samples.size()) / r.sampleRate;
+    }
+    const double picoCpu = cpuSeconds() - picoStart;
+    std::string longText;
+    while (longText.size() < 1000)
+        longText += "Our support team is happy to help with every product. ";
+    const double longStart = cpuSeconds();
+    const RenderedSpeech longSpeech = pico->render(*voiceFor("en"), 0, 100, longText);
+    const double longCpu = cpuSeconds() - longStart;
+    const double warpStart = cpuSeconds();
+    alignedVisemes("gmw/en+f5", 175, longText, longSpeech.samples, longSpeech.sampleRate);
+    const double warpCpu = cpuSeconds() - warpStart;
+    std::printf(
+        "    SVOX Pico with its visemes:                 %.3f s CPU, %.1f audio s per CPU s\n",
+        picoCpu, picoAudio / picoCpu);
+    std::printf(
+        "    SVOX Pico, one text of %zu characters:     %.1f s of audio in %.3f s CPU, of which "
+        "%.3f s for its visemes\n",
+        longText.size(), double(longSpeech.samples.size()) / longSpeech.sampleRate, longCpu,
+        warpCpu);
 }
 
 void visemeDelay() {
     QObject owner;
     TSpVoice voice(&owner);
+    // A voice of libespeak-ng, whose 22,050 Hz the positions below are counted in.
+    const Ref<ISpeechObjectTokens> voices = voice.GetVoices();
+    for (int i = 0; i < voices->Count(); ++i) {
+        if (voices->Item(i)->GetAttribute(u"Vendor") == u"eSpeak NG") {
+            voice.setVoice(voices->Item(i).get());
+            break;
+        }
+    }
     struct Event {
         int stream;
         qlonglong position;

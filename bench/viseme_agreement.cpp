@@ -24,118 +24,12 @@
 #include "core/visemes.h"
 #include "platform/espeak_synth.h"
 #include "platform/flite_synth.h"
+#include "platform/pico_synth.h"
+#include "viseme_score.h"
 
 namespace {
 
-const char* const kSentences[] = {
-    "Hello, how can I help you today?",
-    "You will find our prices on the offers page.",
-    "We are open from nine to five, Monday to Friday.",
-    "Just send us an email, and we will answer quickly.",
-    "Delivery usually takes two to three working days.",
-    "Thank you for your visit, and have a nice day!",
-    "You can pay by invoice, direct debit or credit card.",
-    "Our support team is happy to help with every product.",
-    "She sells sea shells by the sea shore.",
-    "The quick brown fox jumps over the lazy dog.",
-    "Please call me back when you have a moment.",
-    "All of our shops are closed on public holidays.",
-    "Your order has been shipped and will arrive soon.",
-    "Would you like to speak to one of our staff?",
-    "Click the button below to start again.",
-    "I am sorry, but I did not understand your question.",
-    "The weather will be warm and sunny all week.",
-    "Tell me what you are looking for, and I will show you the way.",
-    "Every room has a view of the garden and the river.",
-    "We will be glad to see you again next time.",
-};
-
-// Silence dropped, repeats collapsed.
-std::vector<int> condensed(const std::vector<int>& ids) {
-    std::vector<int> out;
-    for (const int id : ids)
-        if (id > 0 && (out.empty() || out.back() != id)) out.push_back(id);
-    return out;
-}
-
-size_t editDistance(const std::vector<int>& a, const std::vector<int>& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-// The words of a phrase, in lower case, as the dictionary writes them.
-std::vector<std::string> wordsOf(const std::string& phrase) {
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : phrase + " ") {
-        if (std::isalpha(static_cast<unsigned char>(c)) || (c == '\'' && !word.empty())) {
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else if (!word.empty()) {
-            words.push_back(word);
-            word.clear();
-        }
-    }
-    return words;
-}
-
-struct Dictionary {
-    std::map<std::string, std::vector<std::string>> phones;  // the first pronunciation
-
-    bool load(const std::string& path) {
-        std::ifstream in(path);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string word, phone;
-            fields >> word;
-            if (word.empty() || word.find('(') != std::string::npos) continue;
-            std::vector<std::string>& out = phones[word];
-            if (!out.empty()) continue;
-            while (fields >> phone) out.push_back(phone);
-        }
-        return !phones.empty();
-    }
-
-    // The dictionary's phones of a phrase; false when a word is not in it.
-    bool phonesOf(const std::string& phrase, std::vector<std::string>& out) const {
-        out.clear();
-        for (const std::string& word : wordsOf(phrase)) {
-            const auto it = phones.find(word);
-            if (it == phones.end()) return false;
-            out.insert(out.end(), it->second.begin(), it->second.end());
-        }
-        return true;
-    }
-};
-
-std::vector<int> idsOfPhones(const std::vector<std::string>& phones) {
-    std::vector<int> ids;
-    for (const std::string& phone : phones) ids.push_back(visemeOfCmuPhone(phone));
-    return ids;
-}
-
-struct Score {
-    double sum = 0;
-    int count = 0;
-    void add(double s) { sum += s, ++count; }
-    double percent() const { return count ? 100.0 * sum / count : 0; }
-};
-
-double scoreOf(const std::vector<int>& heard, const std::vector<int>& expected) {
-    const std::vector<int> a = condensed(heard), b = condensed(expected);
-    if (b.empty()) return a.empty() ? 1 : 0;
-    return 1.0 - double(editDistance(a, b)) / double(b.size());
-}
+using namespace bench;
 
 // For libespeak-ng: which of its phonemes stand where the dictionary wants another shape.
 // Aligns the dictionary's phones with the phonemes (by their shapes, treated as the score treats
@@ -236,7 +130,7 @@ int main(int argc, char** argv) {
         else
             ++missing;
     }
-    for (const char* sentence : kSentences) {
+    for (const char* sentence : kEnglishSentences) {
         Phrase p{sentence, {}, true};
         if (dictionary.phonesOf(sentence, p.phones))
             phrases.push_back(p);
@@ -252,8 +146,8 @@ int main(int argc, char** argv) {
         missing);
     std::printf("%-34s %-10s %8s %10s %8s\n", "voice", "vendor", "words", "sentences", "all");
 
-    const std::unique_ptr<Synthesiser> synthesisers[] = {makeEspeakSynthesiser(),
-                                                         makeFliteSynthesiser()};
+    const std::unique_ptr<Synthesiser> synthesisers[] = {
+        makeEspeakSynthesiser(), makeFliteSynthesiser(), makePicoSynthesiser()};
     std::map<std::string, std::map<std::string, int>> reasons;
     for (const auto& synthesiser : synthesisers) {
         for (const Ref<ISpeechObjectToken>& voice : synthesiser->voices()) {

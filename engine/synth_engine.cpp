@@ -111,17 +111,26 @@ private:
 
 }  // namespace
 
-SynthEngine::SynthEngine(std::vector<Synthesiser*> synthesisers, AudioOutput& audio)
-    : synthesisers_(std::move(synthesisers)), audio_(audio) {}
+SynthEngine::SynthEngine(std::vector<Synthesiser*> synthesisers, AudioOutput& audio,
+                         std::string userLanguage)
+    : synthesisers_(std::move(synthesisers)),
+      audio_(audio),
+      userLanguage_(std::move(userLanguage)) {}
 
 std::unique_ptr<SpeechEngineVoice> SynthEngine::connect() {
-    std::vector<Ref<ISpeechObjectToken>> voices;
+    std::vector<Ref<ISpeechObjectToken>> found;
+    std::vector<VoiceRank> ranks;
     std::map<const ISpeechObjectToken*, Synthesiser*> owners;
     for (Synthesiser* synthesiser : synthesisers_) {
         for (Ref<ISpeechObjectToken>& token : synthesiser->voices()) {
             owners[token.get()] = synthesiser;
-            voices.push_back(std::move(token));
+            ranks.push_back(
+                {toUtf8(token->GetAttribute(u"Language")), synthesiser->naturalness(*token)});
+            found.push_back(std::move(token));
         }
     }
+    std::vector<Ref<ISpeechObjectToken>> voices;
+    voices.reserve(found.size());
+    for (const size_t i : voiceListOrder(ranks, userLanguage_)) voices.push_back(found[i]);
     return std::make_unique<SynthVoice>(std::move(voices), std::move(owners), audio_);
 }

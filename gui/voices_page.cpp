@@ -14,7 +14,9 @@
 #include "gui/main.h"
 
 namespace {
-constexpr const char* kPreferredVoice = "ScanSoft Steffi_Full_22kHz";
+// The voice that start-up chooses when the engine lists it, the first of these found: the natural
+// German female voice the program was made for, else SVOX Pico's German voice.
+constexpr const char* kPreferredVoices[] = {"ScanSoft Steffi_Full_22kHz", "Pico German (Germany)"};
 
 // The token an entry of the voice list holds one reference to.
 ISpeechObjectToken* tokenOf(const QListWidgetItem* item) {
@@ -121,15 +123,19 @@ void TfrmTextToSpeech::StartVoices() {
     tbVolume->setValue(SpVoice->Volume());
     showNumber(lblVolume, tbVolume->value());
 
-    for (int i = 0; i < ListBoxVoices->count(); ++i) {
-        if (ListBoxVoices->item(i)->text().compare(kPreferredVoice, Qt::CaseInsensitive) == 0) {
-            {
-                const QSignalBlocker blocker(ListBoxVoices);
-                ListBoxVoices->setCurrentRow(i);
-            }
-            ListBoxVoicesClick(ListBoxVoices);
-            break;
+    const auto preferred = [this] {
+        for (const char* voice : kPreferredVoices)
+            for (int i = 0; i < ListBoxVoices->count(); ++i)
+                if (ListBoxVoices->item(i)->text().compare(voice, Qt::CaseInsensitive) == 0)
+                    return i;
+        return -1;
+    }();
+    if (preferred >= 0) {
+        {
+            const QSignalBlocker blocker(ListBoxVoices);
+            ListBoxVoices->setCurrentRow(preferred);
         }
+        ListBoxVoicesClick(ListBoxVoices);
     }
     // A bot that has no voice of its own speaks with this one.
     keepStartVoice();

@@ -5,12 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
-#include <locale>
 
 #include "core/errors.h"
+#include "core/speech_alignment.h"
 #include "core/text16.h"
 
 namespace {
@@ -79,27 +78,13 @@ private:
     std::string id_, name_, gender_, language_;
 };
 
-// The language of the user's locale as a tag ("de-de" for de_DE.UTF-8); English (America)
-// when the locale names none (C, POSIX, unset).
-std::string localeLanguage() {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (!value || !*value) continue;
-        std::string tag(value);
-        tag = tag.substr(0, tag.find_first_of(".@"));
-        if (tag == "C" || tag == "POSIX") break;
-        for (char& c : tag)
-            c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return tag;
-    }
-    return "en-us";
-}
-
-// An MBROLA voice ("mb/mb-de1") speaks only when its data (/usr/share/mbrola/de1/de1) is there.
-bool mbrolaDataInstalled(const std::string& id) {
-    const auto dash = id.find("mb-");
-    if (dash == std::string::npos) return false;
-    const std::string voice = id.substr(dash + 3);
+// An MBROLA voice ("mb/mb-de5") speaks only when its data (/usr/share/mbrola/de5/de5) is there.
+// Its variants for other languages ("mb/mb-de5-en", English read by the German voice) are not
+// offered.
+bool mbrolaVoiceInstalled(const std::string& id) {
+    if (id.rfind("mb/mb-", 0) != 0) return false;
+    const std::string voice = id.substr(6);
+    if (voice.empty() || voice.find('-') != std::string::npos) return false;
     struct stat st {};
     return ::stat(("/usr/share/mbrola/" + voice + "/" + voice).c_str(), &st) == 0;
 }
@@ -132,19 +117,19 @@ int variantGender(const std::string& variant) {
     return 0;
 }
 
-// Every voice that can speak here, once; the one of the user's language first.
+// Every voice that can speak here, once, in the library's order; each female voice follows the
+// voice it is made from, and the MBROLA voices whose data is installed (the library lists them
+// only when asked for them) come last.
 const std::vector<Ref<ISpeechObjectToken>>& installedVoices() {
     static const std::vector<Ref<ISpeechObjectToken>> voices = [] {
         espeak();
         std::vector<Ref<ISpeechObjectToken>> list;
-        const std::string mine = localeLanguage();
         // Asked first: each listing of libespeak-ng reuses the array of the one before.
         const int femaleGender = variantGender(kFemaleVariant);
         for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
             const std::string id = (*v)->identifier ? (*v)->identifier : "";
             const std::string language = (*v)->languages ? (*v)->languages + 1 : "";
-            if (id.empty() || language == "variant") continue;
-            if (id.rfind("mb/", 0) == 0 && !mbrolaDataInstalled(id)) continue;
+            if (id.empty() || language == "variant" || id.rfind("mb/", 0) == 0) continue;
             const std::string name = (*v)->name ? (*v)->name : id;
             list.emplace_back(new EspeakToken(id, name, genderText((*v)->gender), language));
             if (femaleGender && std::find(std::begin(kWithFemaleTwin), std::end(kWithFemaleTwin),
@@ -152,25 +137,15 @@ const std::vector<Ref<ISpeechObjectToken>>& installedVoices() {
                 list.emplace_back(new EspeakToken(id + "+" + kFemaleVariant, femaleName(name),
                                                   genderText(femaleGender), language));
         }
-        // The voice of the user's language goes to the top: the one of the same region, or
-        // else the first of the language. Its female voice, if it has one, goes with it.
-        const std::string primary = mine.substr(0, mine.find('-'));
-        const auto languageOf = [](const Ref<ISpeechObjectToken>& token) {
-            return toUtf8(token->GetAttribute(u"Language"));
-        };
-        auto top = std::find_if(list.begin(), list.end(),
-                                [&](const auto& token) { return languageOf(token) == mine; });
-        if (top == list.end())
-            top = std::find_if(list.begin(), list.end(), [&](const auto& token) {
-                const std::string language = languageOf(token);
-                return language == primary || language.rfind(primary + "-", 0) == 0;
-            });
-        const auto idOf = [](const Ref<ISpeechObjectToken>& token) {
-            return static_cast<const EspeakToken&>(*token).id();
-        };
-        auto end = top == list.end() ? top : top + 1;
-        while (end != list.end() && idOf(*end).rfind(idOf(*top) + "+", 0) == 0) ++end;
-        std::rotate(list.begin(), top, end);
+        espeak_VOICE mbrola{};
+        mbrola.languages = "mb";
+        for (const espeak_VOICE** v = espeak_ListVoices(&mbrola); v && *v; ++v) {
+            const std::string id = (*v)->identifier ? (*v)->identifier : "";
+            if (!mbrolaVoiceInstalled(id) || !(*v)->languages) continue;
+            const std::string name = (*v)->name ? (*v)->name : id;
+            list.emplace_back(
+                new EspeakToken(id, name, genderText((*v)->gender), (*v)->languages + 1));
+        }
         return list;
     }();
     return voices;
@@ -220,6 +195,30 @@ Rendering renderSpeech(const std::string& voiceId, int wordsPerMinute, int volum
         for (int16_t& s : rendering.samples) s = static_cast<int16_t>(s * volume / 100);
     }
     return rendering;
+}
+
+std::vector<VisemeMark> alignedVisemes(const std::string& voiceId, int wordsPerMinute,
+                                       const std::string& text, const std::vector<int16_t>& samples,
+                                       int sampleRate) {
+    if (samples.empty() || sampleRate <= 0) return {};
+    Rendering reference = renderSpeech(voiceId, wordsPerMinute, 100, text);
+    // Spoken again at the other speech's pace when the two differ in length by more than 3 %.
+    if (!reference.samples.empty()) {
+        const double ratio = (double(reference.samples.size()) / reference.sampleRate) /
+                             (double(samples.size()) / sampleRate);
+        if (ratio < 0.97 || ratio > 1.03) {
+            const int paced =
+                std::clamp(static_cast<int>(std::lround(wordsPerMinute * ratio)), 80, 450);
+            if (paced != wordsPerMinute) reference = renderSpeech(voiceId, paced, 100, text);
+        }
+    }
+    std::vector<int64_t> starts;
+    starts.reserve(reference.phonemes.size());
+    for (const PhonemeMark& p : reference.phonemes) starts.push_back(p.sample);
+    const std::vector<int64_t> warped =
+        warpPositions(reference.samples, reference.sampleRate, samples, sampleRate, starts);
+    for (size_t i = 0; i < warped.size(); ++i) reference.phonemes[i].sample = warped[i];
+    return visemesOf(reference.phonemes, static_cast<int64_t>(samples.size()), sampleRate);
 }
 
 std::unique_ptr<Synthesiser> makeEspeakSynthesiser() {

@@ -21,19 +21,20 @@ cst_voice* register_cmu_us_slt(const char* voxdir);
 
 namespace {
 
-// The voices, in the order the voice list shows them. Flite's voices carry no gender; these are
-// the speakers'.
+// The voices, in Flite's order. Flite's voices carry no gender; these are the speakers'. The
+// 16 kHz voices sound more like a person than libespeak-ng's; kal at 8 kHz does not.
 struct VoiceEntry {
     cst_voice* (*registerVoice)(const char*);
     const char* description;
     const char* gender;
+    int naturalness;
 };
 constexpr VoiceEntry kVoices[] = {
-    {register_cmu_us_kal, "Flite kal (8 kHz)", "Male"},
-    {register_cmu_us_kal16, "Flite kal16", "Male"},
-    {register_cmu_us_awb, "Flite awb", "Male"},
-    {register_cmu_us_rms, "Flite rms", "Male"},
-    {register_cmu_us_slt, "Flite slt", "Female"},
+    {register_cmu_us_kal, "Flite kal (8 kHz)", "Male", 0},
+    {register_cmu_us_kal16, "Flite kal16", "Male", 1},
+    {register_cmu_us_awb, "Flite awb", "Male", 1},
+    {register_cmu_us_rms, "Flite rms", "Male", 1},
+    {register_cmu_us_slt, "Flite slt", "Female", 1},
 };
 
 class FliteToken final : public ISpeechObjectToken {
@@ -52,6 +53,7 @@ public:
         return {};
     }
     cst_voice* voice() const { return voice_; }
+    int naturalness() const { return entry_.naturalness; }
     // The voice's own pace: its duration stretch at the normal rate.
     float stretch() const { return stretch_; }
 
@@ -109,6 +111,10 @@ std::vector<ShapeMark> phonesOf(const cst_utterance* utterance, int sampleRate) 
 class FliteSynthesiser final : public Synthesiser {
 public:
     std::vector<Ref<ISpeechObjectToken>> voices() override { return installedVoices(); }
+    int naturalness(const ISpeechObjectToken& voice) const override {
+        const auto* token = dynamic_cast<const FliteToken*>(&voice);
+        return token ? token->naturalness() : 0;
+    }
 
     RenderedSpeech render(const ISpeechObjectToken& voice, int rate, int volume,
                           const std::string& text) override {

@@ -9,6 +9,7 @@
 #include "platform/detached_opener.h"
 #include "platform/espeak_synth.h"
 #include "platform/flite_synth.h"
+#include "platform/pico_synth.h"
 #include "platform/process_spawner.h"
 #include "platform/qt_dialogs.h"
 #include "platform/sdl_audio.h"
@@ -17,7 +18,8 @@ struct RealPlatform::Parts {
     std::unique_ptr<SdlAudio> audio = SdlAudio::make();
     std::unique_ptr<Synthesiser> espeak = makeEspeakSynthesiser();
     std::unique_ptr<Synthesiser> flite = makeFliteSynthesiser();
-    SynthEngine speech{{espeak.get(), flite.get()}, *audio};
+    std::unique_ptr<Synthesiser> pico = makePicoSynthesiser();
+    SynthEngine speech{{espeak.get(), flite.get(), pico.get()}, *audio};
     std::unique_ptr<ShellOpener> opener = makeDetachedOpener("xdg-open");
     std::unique_ptr<EncoderSpawner> encoder = makeProcessSpawner();
     std::unique_ptr<Dialogs> dialogs = makeQtDialogs();

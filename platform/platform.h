@@ -3,8 +3,9 @@
 #include <memory>
 
 // The platform parts the program runs with, chosen here and nowhere else:
-//   speech engine    the voices of libespeak-ng (espeak_synth), then those of Flite
-//                    (flite_synth), spoken through
+//   speech engine    the voices of libespeak-ng (espeak_synth), Flite (flite_synth) and SVOX
+//                    Pico when it is installed (pico_synth), those of the user's language and
+//                    the natural ones first (engine/voice_order.h), spoken through
 //   audio output     SDL2_mixer's device, which the music preview shares (sdl_audio)
 //   music preview    the same device (sdl_audio)
 //   shell opener     xdg-open, started detached (detached_opener)

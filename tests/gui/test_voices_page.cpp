@@ -101,12 +101,27 @@ TEST_F(VoicesPage, TheFirstVoiceIsChosenAndItsAttributesShown) {
     EXPECT_EQ(engine.engine->voice().get(), engine.tokens[1].get());
 }
 
-TEST_F(VoicesPage, ThePreferredVoiceIsFoundInAnyLetterCase) {
-    engine.tokens = {scriptedVoice(u"First"), scriptedVoice(u"scansoft STEFFI_full_22khz")};
-    TfrmTextToSpeech frm;
-    EXPECT_EQ(frm.ListBoxVoices->currentRow(), 1);
-    EXPECT_EQ(engine.engine->voice().get(), engine.tokens[1].get());
-    EXPECT_EQ(lines(frm.lstEngineInfo)[0], "Name: scansoft STEFFI_full_22khz");
+// The design's voice in any letter case; else SVOX Pico's German voice; else the first.
+TEST_F(VoicesPage, ThePreferredVoiceIsTheDesignsElsePicosGerman) {
+    const struct {
+        std::vector<const char16_t*> voices;
+        int chosen;
+    } cases[] = {
+        {{u"First", u"scansoft STEFFI_full_22khz"}, 1},
+        {{u"First", u"Pico German (Germany)"}, 1},
+        {{u"First", u"Pico German (Germany)", u"ScanSoft Steffi_Full_22kHz"}, 2},
+        {{u"First", u"Pico English (America)", u"Pico German"}, 0},
+    };
+    for (const auto& c : cases) {
+        engine.tokens.clear();
+        for (const char16_t* voice : c.voices) engine.tokens.push_back(scriptedVoice(voice));
+        SCOPED_TRACE(toUtf8(c.voices.back()));
+        TfrmTextToSpeech frm;
+        EXPECT_EQ(frm.ListBoxVoices->currentRow(), c.chosen);
+        EXPECT_EQ(engine.engine->voice().get(), engine.tokens[static_cast<size_t>(c.chosen)].get());
+        EXPECT_EQ(lines(frm.lstEngineInfo)[0],
+                  "Name: " + toUtf8(c.voices[static_cast<size_t>(c.chosen)]));
+    }
 }
 
 TEST_F(VoicesPage, ThePreferredVoiceListedFirstIsSetTwice) {

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -13,8 +14,12 @@
 #include "core/visemes.h"
 #include "engine/SpeechLib_TLB.h"
 #include "engine/audio_player.h"
+#include "engine/synth_engine.h"
 #include "platform/espeak_synth.h"
 #include "platform/flite_synth.h"
+#include "platform/pico_synth.h"
+#include "platform/sdl_audio.h"
+#include "tests/support/files.h"
 #include "tests/support/support.h"
 #include "tests/support/test_platform.h"
 
@@ -103,7 +108,16 @@ double rmsOf(const std::vector<int16_t>& samples) {
     return std::sqrt(sum / std::max<size_t>(1, samples.size()));
 }
 
-// The voices of libespeak-ng and Flite, heard through SDL's dummy driver.
+// SVOX Pico's voices, and whether its data is installed here (its library comes with it).
+const std::pair<const char16_t*, const char16_t*> kPicoVoices[] = {
+    {u"Pico German (Germany)", u"de-de"},        {u"Pico English (America)", u"en-us"},
+    {u"Pico English (Great Britain)", u"en-gb"}, {u"Pico Spanish (Spain)", u"es-es"},
+    {u"Pico French (France)", u"fr-fr"},         {u"Pico Italian (Italy)", u"it-it"}};
+bool picoInstalled() {
+    return exists("/usr/share/pico/lang/de-DE_ta.bin");
+}
+
+// The voices of libespeak-ng, Flite and SVOX Pico, heard through SDL's dummy driver.
 struct RealEngine : ::testing::Test {
     RealSpeech speech;
 };
@@ -117,7 +131,7 @@ TEST_F(RealEngine, AFilePassWritesAValidWaveFileAndDeliversNoEvents) {
     TSpFileStream stream(&owner);
     Heard heard;
     listen(voice, heard);
-    selectLanguage(voice, u"en-us");
+    selectVoice(voice, u"English (America)");
 
     const std::string wav = dir.path() + "0 with blank.wav";
     stream.Open(toUtf16(wav), SSFMCreateForWrite, true);
@@ -200,13 +214,15 @@ TEST_F(RealEngine, AnAudiblePassDeliversVisemesInOrderThenOneEndOfStream) {
 // A phrase spoken by each synthesiser, at its own rate, into a file and aloud: the file keeps
 // the voice's rate, and the visemes heard cover the audio of the file.
 TEST_F(RealEngine, EachSynthesiserSpeaksAtItsOwnRateIntoAFileAndAloud) {
-    const struct {
+    struct Case {
         const char16_t* voice;
         uint32_t rate;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {u"English (America)", 22050}, {u"German (female)", 22050}, {u"Flite kal (8 kHz)", 8000},
         {u"Flite kal16", 16000},       {u"Flite slt", 16000},
     };
+    if (picoInstalled()) cases.push_back({u"Pico English (Great Britain)", 16000});
     const std::u16string text = u"Just send us an email, and we will answer quickly.";
     for (const auto& c : cases) {
         SCOPED_TRACE(toUtf8(c.voice));
@@ -362,6 +378,56 @@ TEST_F(RealEngine, FliteStretchesItsVoicesByTheRateAndScalesTheirSamplesByTheVol
     }
 }
 
+// SVOX Pico speaks at the rate's speed, its samples scaled by the volume; without its library or
+// its data it has no voices, and the other synthesisers speak on.
+TEST_F(RealEngine, PicoFollowsTheRateAndVolumeAndIsNotNeeded) {
+    const auto espeak = makeEspeakSynthesiser();
+    for (const auto& missing : {makePicoSynthesiser("libttspico-missing.so.0"),
+                                makePicoSynthesiser("libttspico.so.0", "/nonexistent/")}) {
+        EXPECT_TRUE(missing->voices().empty());
+        EXPECT_THROW(missing->render(*espeak->voices().front(), 0, 100, "Hallo"), AppError);
+    }
+    if (!picoInstalled()) GTEST_SKIP() << "SVOX Pico is not installed";
+    // Damaged data is told with its file when the voice first speaks.
+    TempDir damaged;
+    writeFile(damaged.path() + "de-DE_ta.bin",
+              readFile("/usr/share/pico/lang/de-DE_ta.bin").substr(0, 100000));
+    std::filesystem::copy_file("/usr/share/pico/lang/de-DE_gl0_sg.bin",
+                               damaged.path() + "de-DE_gl0_sg.bin");
+    const auto broken = makePicoSynthesiser("libttspico.so.0", damaged.path());
+    ASSERT_EQ(broken->voices().size(), 1u);
+    try {
+        broken->render(*broken->voices().front(), 0, 100, "Hallo");
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      "SVOX Pico cannot read its data \"" + damaged.path() + "de-DE_ta.bin\": ", 0),
+                  0u)
+            << e.what();
+    }
+    const auto pico = makePicoSynthesiser();
+    ASSERT_EQ(pico->voices().size(), std::size(kPicoVoices));
+    const Ref<ISpeechObjectToken> german = voiceOf(*pico, u"Pico German (Germany)");
+    const std::string text = "Wir sind montags bis freitags von neun bis siebzehn Uhr für Sie da.";
+    const auto full = pico->render(*german, 0, 100, text);
+    EXPECT_EQ(full.sampleRate, 16000);
+    EXPECT_EQ(pico->render(*german, 0, 100, text).samples, full.samples);  // each time the same
+    const auto length = [&](int rate) {
+        return pico->render(*german, rate, 100, text).samples.size();
+    };
+    EXPECT_LT(length(10), full.samples.size() * 0.7);
+    EXPECT_GT(length(-3), full.samples.size() * 1.15);
+    const auto half = pico->render(*german, 0, 50, text).samples;
+    const auto silent = pico->render(*german, 0, 0, text).samples;
+    EXPECT_NEAR(rmsOf(half) / rmsOf(full.samples), 0.5, 0.01);
+    EXPECT_EQ(silent.size(), full.samples.size());
+    EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](int16_t s) { return s == 0; }));
+    // Its languages take turns in the one engine Pico allows.
+    const Ref<ISpeechObjectToken> italian = voiceOf(*pico, u"Pico Italian (Italy)");
+    EXPECT_GT(pico->render(*italian, 0, 100, "Buongiorno!").samples.size(), 8000u);
+    EXPECT_EQ(pico->render(*german, 0, 100, text).samples, full.samples);
+}
+
 TEST_F(RealEngine, ListsManyVoicesWithAllFourAttributes) {
     QObject owner;
     TSpVoice voice(&owner);
@@ -398,33 +464,71 @@ TEST_F(RealEngine, ListsManyVoicesWithAllFourAttributes) {
                   voices->Item(at[base])->GetAttribute(u"Language"));
         EXPECT_EQ(voices->Item(at[base])->GetAttribute(u"Gender"), u"Male");
     }
+    // No other voice of libespeak-ng's own is a woman's (an MBROLA voice is as its file says).
     int women = 0;
-    for (int i = 0; i < voices->Count() - 5; ++i) {
-        const std::u16string gender = voices->Item(i)->GetAttribute(u"Gender");
+    for (int i = 0; i < voices->Count(); ++i) {
+        const auto token = voices->Item(i);
+        const std::u16string gender = token->GetAttribute(u"Gender");
         EXPECT_TRUE(gender == u"Male" || gender == u"Female") << i;
-        women += gender == u"Female";
+        women += token->GetAttribute(u"Vendor") == u"eSpeak NG" && gender == u"Female" &&
+                 toUtf8(token->GetDescription(0)).find("mbrola") == std::string::npos;
     }
     EXPECT_EQ(women, 3);
 
-    // Flite's voices come after those of libespeak-ng.
-    const std::u16string flite[][2] = {{u"Flite kal (8 kHz)", u"Male"},
-                                       {u"Flite kal16", u"Male"},
-                                       {u"Flite awb", u"Male"},
-                                       {u"Flite rms", u"Male"},
-                                       {u"Flite slt", u"Female"}};
-    const int first = voices->Count() - 5;
-    for (int i = 0; i < voices->Count(); ++i) {
-        const auto token = voices->Item(i);
-        if (i < first) {
-            EXPECT_EQ(token->GetAttribute(u"Vendor"), u"eSpeak NG") << i;
-            continue;
+    // Flite's voices and, where SVOX Pico is installed, Pico's, with the speakers' genders.
+    std::vector<std::vector<std::u16string>> others = {
+        {u"Flite kal (8 kHz)", u"Flite", u"Male", u"en-us"},
+        {u"Flite kal16", u"Flite", u"Male", u"en-us"},
+        {u"Flite awb", u"Flite", u"Male", u"en-us"},
+        {u"Flite rms", u"Flite", u"Male", u"en-us"},
+        {u"Flite slt", u"Flite", u"Female", u"en-us"}};
+    if (picoInstalled()) {
+        for (const auto& [description, language] : kPicoVoices)
+            others.push_back({description, u"SVOX", u"Female", language});
+    }
+    for (const auto& v : others) {
+        SCOPED_TRACE(toUtf8(v[0]));
+        ASSERT_TRUE(at.count(v[0]));
+        const auto token = voices->Item(at[v[0]]);
+        EXPECT_EQ(token->GetAttribute(u"Name"), v[0]);
+        EXPECT_EQ(token->GetAttribute(u"Vendor"), v[1]);
+        EXPECT_EQ(token->GetAttribute(u"Gender"), v[2]);
+        EXPECT_EQ(token->GetAttribute(u"Language"), v[3]);
+    }
+}
+
+// The voices of the user's language come first, the natural ones (SVOX Pico, then Flite's 16 kHz
+// voices) before libespeak-ng's; then the natural voices of other languages.
+TEST_F(RealEngine, TheNaturalVoicesOfTheUsersLanguageComeFirst) {
+    const bool pico = picoInstalled();
+    const struct {
+        const char* user;
+        std::vector<std::string> first;
+    } cases[] = {
+        {"de-de", pico ? std::vector<std::string>{"Pico German (Germany)", "German",
+                                                  "German (female)", "Pico English (America)"}
+                       : std::vector<std::string>{"German", "German (female)", "Flite kal16"}},
+        {"en-us",
+         pico ? std::vector<std::string>{"Pico English (America)", "Pico English (Great Britain)",
+                                         "Flite kal16", "Flite awb", "Flite rms", "Flite slt",
+                                         "English (America)", "English (America, female)"}
+              : std::vector<std::string>{"Flite kal16", "Flite awb", "Flite rms", "Flite slt",
+                                         "English (America)", "English (America, female)"}},
+    };
+    const auto audio = SdlAudio::make();
+    const auto espeak = makeEspeakSynthesiser();
+    const auto flite = makeFliteSynthesiser();
+    const auto picoVoices = makePicoSynthesiser();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        SynthEngine engine({espeak.get(), flite.get(), picoVoices.get()}, *audio, c.user);
+        const Ref<ISpeechObjectTokens> voices = engine.connect()->voices();
+        std::vector<std::string> first;  // MBROLA voices a user added left aside
+        for (int i = 0; i < voices->Count() && first.size() < c.first.size(); ++i) {
+            const std::string name = toUtf8(voices->Item(i)->GetDescription(0));
+            if (name.find("mbrola") == std::string::npos) first.push_back(name);
         }
-        const auto& [description, gender] = flite[i - first];
-        EXPECT_EQ(token->GetDescription(0), description);
-        EXPECT_EQ(token->GetAttribute(u"Name"), description);
-        EXPECT_EQ(token->GetAttribute(u"Vendor"), u"Flite");
-        EXPECT_EQ(token->GetAttribute(u"Gender"), gender);
-        EXPECT_EQ(token->GetAttribute(u"Language"), u"en-us");
+        EXPECT_EQ(first, c.first);
     }
 }
 
@@ -463,19 +567,49 @@ TEST_F(RealEngine, OddTextIsSpokenLiterallyAndNeverBreaksTheEngine) {
     EXPECT_NEAR(renderSpeech("gmw/en", 175, 100, std::string("cut\0off", 7)).samples.size(), cut,
                 cut / 20.0);
 
-    // Flite too speaks what it can of any text, and its visemes cover what it renders.
+    // Flite and SVOX Pico too speak what they can of any text, and their visemes cover what
+    // they render.
     const auto flite = makeFliteSynthesiser();
-    const Ref<ISpeechObjectToken> kal = voiceOf(*flite, u"Flite kal (8 kHz)");
-    for (const std::string& text :
-         {std::string(), std::string(" \t\r\n "), std::string("<speak>hello</speak>"),
-          std::string("[[a]]"), std::string("你好, مرحبا, Привет, 🙂 ok"),
-          std::string("\xff\xfe\x80"), std::string("cut\0off", 7), longText}) {
-        const RenderedSpeech rendered = flite->render(*kal, 0, 100, text);
-        EXPECT_EQ(rendered.sampleRate, 8000);
-        int64_t ms = 0;
-        for (const VisemeMark& v : rendered.visemes) ms += v.durationMs;
-        EXPECT_NEAR(ms, 1000.0 * rendered.samples.size() / 8000, 1) << text.substr(0, 20);
+    const auto pico = makePicoSynthesiser();
+    std::vector<std::pair<Synthesiser*, Ref<ISpeechObjectToken>>> voices = {
+        {flite.get(), voiceOf(*flite, u"Flite kal (8 kHz)")}};
+    if (picoInstalled()) voices.emplace_back(pico.get(), voiceOf(*pico, u"Pico English (America)"));
+    for (const auto& [synthesiser, voice] : voices) {
+        SCOPED_TRACE(toUtf8(voice->GetDescription(0)));
+        for (const std::string& text :
+             {std::string(), std::string(" \t\r\n "), std::string("<speak>hello</speak>"),
+              std::string("[[a]]"), std::string("你好, مرحبا, Привет, 🙂 ok"),
+              std::string("\xff\xfe\x80"), std::string("cut\0off", 7), std::string(300, 'x'),
+              longText.substr(0, synthesiser == flite.get() ? longText.size() : 700)}) {
+            const RenderedSpeech rendered = synthesiser->render(*voice, 0, 100, text);
+            int64_t ms = 0;
+            for (const VisemeMark& v : rendered.visemes) ms += v.durationMs;
+            EXPECT_NEAR(ms, 1000.0 * rendered.samples.size() / rendered.sampleRate, 1)
+                << text.substr(0, 20);
+        }
     }
+}
+
+// SVOX Pico reads tags in its text that change the voice or write and play files: a phrase's
+// text is never taken for one, and the signs in it are spoken.
+TEST_F(RealEngine, PicoSpeaksTagsInATextAsTheyAreWritten) {
+    if (!picoInstalled()) GTEST_SKIP() << "SVOX Pico is not installed";
+    TempDir dir;
+    const auto pico = makePicoSynthesiser();
+    const Ref<ISpeechObjectToken> voice = voiceOf(*pico, u"Pico English (America)");
+    const auto length = [&](const std::string& text) {
+        return pico->render(*voice, 0, 100, text).samples.size();
+    };
+    const size_t hello = length("hello");
+    for (const std::string& tag : {"<genfile file=\"" + dir.path() + "a.wav\">",
+                                   std::string("< svox:genfile file=\"b.wav\"/>")}) {
+        SCOPED_TRACE(tag);
+        EXPECT_GT(length(tag + "hello</genfile>"), hello * 2);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_FALSE(exists("b.wav"));  // in the working folder
+    EXPECT_GT(length("<speed level=\"500\">one two three</speed>"), length("one two three"));
+    EXPECT_GT(length("x < y"), length("x y") + 4000);  // "less than"
 }
 
 TEST_F(RealEngine, AFileStreamInAMissingFolderFailsWithAClearError) {

@@ -35,6 +35,11 @@ std::vector<std::string> lines(const QListWidget* list) {
     return out;
 }
 
+// Whether SVOX Pico's data is installed here (its library comes with it).
+bool picoInstalled() {
+    return exists("/usr/share/pico/lang/de-DE_ta.bin");
+}
+
 // Milliseconds of audio in a WAV file.
 double wavMs(const std::string& path) {
     const std::string bytes = readFile(path);
@@ -97,14 +102,14 @@ TEST(VoicesPageRealEngine, VoiceRateAndVolumeOfThePageAreUsedBySpeech) {
 }
 
 // The female voices of libespeak-ng and the voices of Flite in the list, with their four lines.
-TEST(VoicesPageRealEngine, TheFemaleAndFliteVoicesShowTheirFourLines) {
+TEST(VoicesPageRealEngine, TheFemaleFliteAndPicoVoicesShowTheirFourLines) {
     RealSpeech speech;
     TempWorkspace workspace;
     ScriptedDialogs dialogs;
     TfrmTextToSpeech frm;
     frm.show();
     frm.PageControl1->setCurrentIndex(2);
-    const std::vector<std::string> cases[] = {
+    std::vector<std::vector<std::string>> cases = {
         {"German (female)", "eSpeak NG", "Female", "de"},
         {"English (America, female)", "eSpeak NG", "Female", "en-us"},
         {"English (Great Britain, female)", "eSpeak NG", "Female", "en-gb"},
@@ -115,7 +120,15 @@ TEST(VoicesPageRealEngine, TheFemaleAndFliteVoicesShowTheirFourLines) {
         {"Flite rms", "Flite", "Male", "en-us"},
         {"Flite slt", "Flite", "Female", "en-us"},
     };
+    if (picoInstalled()) {
+        cases.push_back({"Pico German (Germany)", "SVOX", "Female", "de-de"});
+        cases.push_back({"Pico English (Great Britain)", "SVOX", "Female", "en-gb"});
+        cases.push_back({"Pico Italian (Italy)", "SVOX", "Female", "it-it"});
+    }
     QListWidget* list = frm.ListBoxVoices;
+    // Start-up chose SVOX Pico's German voice where it is installed.
+    EXPECT_EQ(list->currentItem()->text().toStdString(),
+              picoInstalled() ? "Pico German (Germany)" : list->item(0)->text().toStdString());
     for (const auto& c : cases) {
         const auto items = list->findItems(QString::fromStdString(c[0]), Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1) << c[0];
@@ -127,8 +140,6 @@ TEST(VoicesPageRealEngine, TheFemaleAndFliteVoicesShowTheirFourLines) {
                                             "Language: " + c[3]}));
         EXPECT_EQ(toUtf8(frm.SpVoice->Voice()->GetDescription(0)), c[0]);
     }
-    // Flite's voices close the list.
-    EXPECT_EQ(list->item(list->count() - 1)->text(), "Flite slt");
 }
 
 // The real engine and the real encoder, for a bot of three phrases.
@@ -234,9 +245,10 @@ private:
     Install<EncoderSpawner> install_;
 };
 
-// A generation with Flite's voices, at 8 and 16 kHz: MP3 files that decode, and logs as long as
-// the WAV files they were made from.
-TEST(GenerationRealEngine, FliteVoicesGiveMp3FilesAndLogsAsLongAsTheirWaveFiles) {
+// A generation with Flite's and SVOX Pico's voices, at 8 and 16 kHz, with and without the audible
+// pass: MP3 files that decode, and logs as long as the WAV files they were made from and, give or
+// take a frame, as the MP3 files.
+TEST(GenerationRealEngine, FliteAndPicoVoicesGiveMp3FilesAndLogsAsLongAsTheirSpeech) {
     const RealSpeech speech;
     TempWorkspace workspace;
     ScriptedDialogs dialogs;
@@ -248,15 +260,26 @@ TEST(GenerationRealEngine, FliteVoicesGiveMp3FilesAndLogsAsLongAsTheirWaveFiles)
     writeFile(workspace.bot("Guide") + "phrases.txt",
               "=Hello!\r\nhours=We are open from nine to five.\r\n");
     TfrmTextToSpeech frm;
-    const struct {
+    struct Voice {
         const char* voice;
         uint32_t rate;
-    } voices[] = {{"Flite kal (8 kHz)", 8000}, {"Flite slt", 16000}};
-    for (const auto& [voice, rate] : voices) {
-        SCOPED_TRACE(voice);
+        bool aloud;
+    };
+    std::vector<Voice> voices = {{"Flite kal (8 kHz)", 8000, true}, {"Flite slt", 16000, false}};
+    if (picoInstalled()) {
+        // Every Pico voice makes the files; one of them is heard too.
+        for (const char* pico :
+             {"Pico German (Germany)", "Pico English (America)", "Pico English (Great Britain)",
+              "Pico Spanish (Spain)", "Pico French (France)", "Pico Italian (Italy)"})
+            voices.push_back({pico, 16000, false});
+        voices.push_back({"Pico English (America)", 16000, true});
+    }
+    for (const auto& [voice, rate, aloud] : voices) {
+        SCOPED_TRACE(std::string(voice) + (aloud ? ", aloud" : ""));
         const auto items = frm.ListBoxVoices->findItems(voice, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         frm.ListBoxVoices->setCurrentItem(items[0]);
+        frm.CheckBoxSpeakAloud->setChecked(aloud);
         generateWith(frm, frm.ButtonGenerateSpeech);
         EXPECT_EQ(frm.LabelStatus->text(), "Completed!");
         EXPECT_TRUE(dialogs.shown().empty());
@@ -274,15 +297,17 @@ TEST(GenerationRealEngine, FliteVoicesGiveMp3FilesAndLogsAsLongAsTheirWaveFiles)
             EXPECT_EQ(wavRate, rate) << n;
             const double wav = wavMs(wavFile);
             EXPECT_GT(wav, 500) << n;
-            // The decoded audio is as long, give or take the encoder's padding: at most three
-            // frames of 576 samples at the voice's rate.
-            EXPECT_NEAR(wavMs(decoded), wav, 3 * 576 * 1000.0 / rate) << n;
             int sum = 0;
             const std::string log = readFile(base + ".txt");
             const std::regex line("(\\d+) (-?\\d+)\r\n");
             for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
                 sum += std::stoi((*it)[2]);
-            EXPECT_NEAR(sum, wav, 20.0) << n << "\n" << log;
+            EXPECT_NEAR(sum, wav, 1.0) << n << "\n" << log;
+            // The decoded MP3 begins with the encoder's delay of 576 samples and ends within a
+            // frame (576 samples at these rates) after the speech.
+            const double frameMs = 576 * 1000.0 / rate;
+            EXPECT_GE(wavMs(decoded) - frameMs, sum) << n;
+            EXPECT_LT(wavMs(decoded) - frameMs, sum + frameMs) << n;
         }
     }
 }

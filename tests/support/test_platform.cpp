@@ -13,6 +13,7 @@
 #include "platform/detached_opener.h"
 #include "platform/espeak_synth.h"
 #include "platform/flite_synth.h"
+#include "platform/pico_synth.h"
 #include "platform/process_spawner.h"
 #include "platform/sdl_audio.h"
 #include "tests/support/scripted_engine.h"
@@ -61,7 +62,8 @@ struct RealSpeech::Parts {
     std::unique_ptr<SdlAudio> audio = SdlAudio::make();
     std::unique_ptr<Synthesiser> espeak = makeEspeakSynthesiser();
     std::unique_ptr<Synthesiser> flite = makeFliteSynthesiser();
-    SynthEngine engine{{espeak.get(), flite.get()}, *audio};
+    std::unique_ptr<Synthesiser> pico = makePicoSynthesiser();
+    SynthEngine engine{{espeak.get(), flite.get(), pico.get()}, *audio};
     Install<SpeechEngine> installEngine{&engine};
     Install<MusicPreview> installMusic{audio.get()};
 };

@@ -1,5 +1,5 @@
-// Makes a workspace with a bot that the real pipeline generated (libespeak-ng, the LAME encoder)
-// and the test pages for the browser tests of the HTML5 player:
+// Makes a workspace with a bot that the real pipeline generated (the voice start-up chooses, the
+// LAME encoder) and the test pages for the browser tests of the HTML5 player:
 //   flash/tts.html        the test page with the HTML5 player ("Test" with the box checked)
 //   flash/flash-only.html the test page without it
 //   flash/embed-code.txt  the embed code that the Publish page shows
