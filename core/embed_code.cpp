@@ -1,11 +1,14 @@
 #include "core/embed_code.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <cctype>
 
 #include "core/catalogue.h"
 #include "core/errors.h"
 #include "core/fileio.h"
+#include "core/near_words.h"
 #include "core/phrase_file.h"
 #include "core/text16.h"
 
@@ -101,7 +104,7 @@ std::string scriptString(const std::string& utf8) {
 
 std::vector<std::pair<std::string, std::string>> playerDataFiles(const std::string& botFolder) {
     std::vector<std::pair<std::string, std::string>> files;
-    for (const char* name : {"vars.txt", "phrases.txt"})
+    for (const char* name : {"vars.txt", "phrases.txt", kNearWordsFile})
         if (filePresent(botFolder + name)) files.emplace_back(name, ReadFileText(botFolder + name));
     // The logs of the phrase rows: names that are a row index in decimal (no leading zero).
     std::vector<std::pair<long long, std::string>> logs;
@@ -116,7 +119,13 @@ std::vector<std::pair<std::string, std::string>> playerDataFiles(const std::stri
         logs.emplace_back(std::stoll(digits), name);
     }
     std::sort(logs.begin(), logs.end());
-    for (const auto& [n, name] : logs) files.emplace_back(name, ReadFileText(botFolder + name));
+    for (const auto& [n, name] : logs) {
+        files.emplace_back(name, ReadFileText(botFolder + name));
+        const std::string mp3 = std::to_string(n) + ".mp3";
+        if (!filePresent(botFolder + mp3)) continue;
+        const std::string start = ReadFileText(botFolder + mp3).substr(0, 2048);
+        files.emplace_back(mp3, QByteArray::fromStdString(start).toBase64().toStdString());
+    }
     return files;
 }
 

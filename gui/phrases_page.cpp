@@ -6,8 +6,10 @@
 #include "core/dialogs.h"
 #include "core/errors.h"
 #include "core/fileio.h"
+#include "core/near_words.h"
 #include "core/phrase_file.h"
 #include "core/workspace_paths.h"
+#include "engine/SpeechLib_TLB.h"
 #include "gui/layout.h"
 #include "gui/main.h"
 #include "gui/value_list_editor.h"
@@ -79,6 +81,7 @@ void TfrmTextToSpeech::SavePhraseList() {
                    botName().c_str(), backup.c_str()));
     }
     WriteFileText(path, encodePhraseList(ValueListEditor1->Strings()));
+    updateNearWords(botFolder(botName()), ValueListEditor1->Strings(), voiceLanguage(SpVoice));
     phraseListWritten(ValueListEditor1->Strings());
     Trace("list saved");
 }

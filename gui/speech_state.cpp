@@ -7,6 +7,7 @@
 #include <QSlider>
 
 #include "core/fileio.h"
+#include "core/near_words.h"
 #include "core/phrase_file.h"
 #include "core/speech_record.h"
 #include "core/text16.h"
@@ -84,6 +85,9 @@ void TfrmTextToSpeech::rememberBotVoice() {
     const std::optional<std::string> voice =
         item ? std::optional(item->text().toStdString()) : std::nullopt;
     if (r.voice == voice && r.rate == tbRate->value() && r.volume == tbVolume->value()) return;
+    if (r.voice != voice)
+        updateNearWords(botFolder(BotSpeech1->bot), ValueListEditor1->Strings(),
+                        voiceLanguage(SpVoice));
     r.voice = voice;
     r.rate = tbRate->value();
     r.volume = tbVolume->value();

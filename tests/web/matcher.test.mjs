@@ -4,11 +4,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
+import { parsePhrases } from "../../web/files.js";
+import { matcher } from "../../web/matcher.js";
 import { seen, unseen } from "./questions.mjs";
-
-const require = createRequire(import.meta.url);
-const { matcher, parsePhrases } = require("../../web/tts.js");
 
 const bot = (keywords) => matcher(parsePhrases(["=Hello", ...keywords.map((k, i) => `${k}=answer ${i + 1}`)].join("\r\n")));
 
