@@ -209,9 +209,17 @@ WordList::WordList(const std::string& text, bool compounds) : compounds_(compoun
 
 bool WordList::compound(const std::string& word, const std::string& start) const {
     const std::string rest = word.substr(start.size());
+    // Words made of it with an ending that keeps its topic: kontaktieren, preislich, kostenlos.
+    for (const char* made : {"ier", "lich", "isch", "los", "bar"}) {
+        if (!rest.starts_with(made)) continue;
+        const std::string ending = rest.substr(std::string_view(made).size());
+        for (const char* e :
+             {"", "e", "en", "em", "er", "es", "n", "t", "te", "ten", "st", "ung", "ungen"})
+            if (ending == e) return true;
+    }
     for (const char* link : {"", "s", "es", "n", "en", "e", "er"}) {
         const std::string_view l(link);
-        if (rest.size() >= l.size() + 3 && rest.starts_with(l) && has(rest.substr(l.size())))
+        if (rest.size() >= l.size() + 4 && rest.starts_with(l) && has(rest.substr(l.size())))
             return true;
     }
     return false;
@@ -235,7 +243,7 @@ const std::vector<std::string>& WordList::near(const std::string& word) const {
     if (word.size() >= 5) {
         for (auto it = std::lower_bound(sorted_.begin(), sorted_.end(), word);
              it != sorted_.end() && it->starts_with(word); ++it) {
-            if (it->size() > word.size() + 3 && !(compounds_ && compound(*it, word)))
+            if (it->size() > word.size() && !(compounds_ && compound(*it, word)))
                 found.push_back(*it);
         }
     }

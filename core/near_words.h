@@ -41,13 +41,14 @@ std::vector<std::string> keywordSpellings(const std::vector<std::string>& entrie
 class WordList {
 public:
     // `compounds`: the language writes compounds as one word (German); a longer word made of a
-    // keyword word and another word of the list is then no false friend of the keyword word.
+    // keyword word and another word of the list (Preisliste), or of it and an ending that keeps
+    // its topic (kontaktieren, preislich, kostenlos), is then no false friend of the keyword word.
     WordList(const std::string& text, bool compounds);
 
     // The real words that the player could take for the keyword word `word` (one of
     // keywordSpellings): the same first letter and one edit apart (two in words of eight letters
-    // or more), also once doubled letters are written single; and the words that begin with it
-    // and are more than three letters longer, compounds aside. Sorted; without `word`.
+    // or more), also once doubled letters are written single; and the longer words that begin
+    // with it (words of five letters or more), compounds aside. Sorted; without `word`.
     const std::vector<std::string>& near(const std::string& word) const;
 
     bool has(const std::string& word) const { return words_.count(word) > 0; }

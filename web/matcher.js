@@ -143,8 +143,16 @@ export class Matcher {
   // a longer word or a typo counts only when it is not one of those real words.
   closeKnowing(f, note) {
     const unreal = (n) => !this.real[n].has(f);
-    for (const stem of stems(f, this.language)) note(this.beginnings.get(stem), FORM);
-    for (let k = 5; k < f.length - 3; k++) note(this.folded.get(f.slice(0, k)), COMPOUND, unreal);
+    // A real word is a form when one of the two words is the other's stem ("prices", "price"),
+    // or both have a stem of five letters or more ("kostet", "kosten"); not when they merely
+    // share a short one ("Wette", "Wetter").
+    const own = stems(f, this.language);
+    const form = (n) => unreal(n) || this.spelt[n].some((s) => {
+      const theirs = stems(s, this.language);
+      return own.includes(s) || theirs.includes(f) || theirs.some((t) => t.length >= 5 && own.includes(t));
+    });
+    for (const stem of own) note(this.beginnings.get(stem), FORM, form);
+    for (let k = 5; k < f.length; k++) note(this.folded.get(f.slice(0, k)), COMPOUND, unreal);
     // Typos keep the first letter; doubled letters count as single ones.
     const typo = (n) => unreal(n) && this.spelt[n].some((s) => s[0] === f[0] && s.length >= 4 &&
       Math.min(editsApart(s, f, 2), editsApart(collapsed(s), collapsed(f), 2)) <= editsAllowed(s.length));

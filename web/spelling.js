@@ -85,10 +85,13 @@ export function stems(word, language) {
   for (const ending of ENDINGS[language] || []) {
     if (!word.endsWith(ending) || word.length - ending.length < 3) continue;
     const base = word.slice(0, word.length - ending.length);
+    if (language === "en" && /^i(es|ed|er|est|ly)$/.test(ending)) {
+      add(base + "y");                                               // studies: study
+      continue;
+    }
     add(base);
     if (language === "en") {
-      if (ending.startsWith("i")) add(base + "y");
-      if (/^[aei]/.test(ending) && !ending.startsWith("i")) {
+      if (/^(e|i)/.test(ending)) {
         add(base + "e");                                             // closing: close
         if (/([b-df-hj-np-tv-z])\1$/.test(base)) add(base.slice(0, -1));  // stopped: stop
       }
