@@ -29,14 +29,17 @@ const shuffled = (list) => { const l = list.slice(); for (let i = l.length - 1; 
 const dictionary = (file) => readFileSync(file, "utf8").split("\n").filter((w) => w && !/['\- ]/.test(w))
   .map((w) => foldings(w.toLowerCase())[0]).filter((w) => /^\p{L}+$/u.test(w));
 
-// The word forms a measurement leaves out of "another word": one word is the other with an
-// ending of the language (plain endings, no spelling rules).
-const ENDINGS = { en: ["s", "es", "ed", "d", "ing", "er", "r", "est", "st", "ly", "y"],
-                  de: ["e", "en", "n", "er", "ern", "es", "s", "em", "ens", "st", "t", "et", "te", "ten", "ste", "sten"] };
-const inflection = (a, b, language) => {
-  const [short, long] = a.length <= b.length ? [a, b] : [b, a];
-  return long.startsWith(short) && ENDINGS[language].includes(long.slice(short.length));
+// The word forms a measurement leaves out of "another word": forms of one word, the two words
+// being the same once a plain ending of the language is taken off each ("causes", "caused",
+// "cause"; English y as ies, ied, ier).
+const ENDINGS = { en: ["", "s", "es", "ed", "d", "ing", "er", "r", "est", "st", "ly", "y"],
+                  de: ["", "e", "en", "n", "er", "ern", "es", "s", "em", "ens", "st", "t", "et", "te", "ten", "ste", "sten"] };
+const bases = (w, language) => {
+  const found = ENDINGS[language].filter((e) => w.endsWith(e) && w.length - e.length >= 3).map((e) => w.slice(0, w.length - e.length));
+  if (language === "en") for (const e of ["ies", "ied", "ier", "iest", "ily"]) if (w.endsWith(e)) found.push(w.slice(0, -e.length) + "y");
+  return found;
 };
+const inflection = (a, b, language) => { const of = new Set(bases(a, language)); return bases(b, language).some((x) => of.has(x)); };
 
 // The bots, their near words made by the real tool, and the three matchers of each.
 function makeBots(language, keywordSets) {
