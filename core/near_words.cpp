@@ -39,12 +39,20 @@ void addUnique(std::vector<std::string>& list, std::string item) {
 
 }  // namespace
 
+namespace {
+std::string wordListFolder = "/usr/share/dict/";
+}  // namespace
+
+void setWordListFolderForTests(const std::string& folder) {
+    wordListFolder = folder.empty() ? "/usr/share/dict/" : folder;
+}
+
 std::optional<WordListChoice> wordListOf(const std::string& voiceLanguage) {
     QString tag = QString::fromStdString(voiceLanguage).toLower().replace(u'_', u'-');
     // eSpeak NG names some languages with their family first ("gmw/de").
     tag = tag.section(u'/', -1);
     const QString primary = tag.section(u'-', 0, 0);
-    if (primary == u"de") return WordListChoice{"de", "/usr/share/dict/ngerman"};
+    if (primary == u"de") return WordListChoice{"de", wordListFolder + "ngerman"};
     if (primary == u"en") {
         const QString region = tag.section(u'-', 1, 1);
         const bool british = region == u"gb" || region == u"uk" || region == u"ie" ||
@@ -52,9 +60,9 @@ std::optional<WordListChoice> wordListOf(const std::string& voiceLanguage) {
         return WordListChoice{
             "en", british ? "/usr/share/dict/british-english" : "/usr/share/dict/american-english"};
     }
-    if (primary == u"fr") return WordListChoice{"fr", "/usr/share/dict/french"};
-    if (primary == u"es") return WordListChoice{"es", "/usr/share/dict/spanish"};
-    if (primary == u"it") return WordListChoice{"it", "/usr/share/dict/italian"};
+    if (primary == u"fr") return WordListChoice{"fr", wordListFolder + "french"};
+    if (primary == u"es") return WordListChoice{"es", wordListFolder + "spanish"};
+    if (primary == u"it") return WordListChoice{"it", wordListFolder + "italian"};
     return std::nullopt;
 }
 

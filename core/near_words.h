@@ -26,6 +26,8 @@ struct WordListChoice {
     std::string path;      // /usr/share/dict/...
 };
 std::optional<WordListChoice> wordListOf(const std::string& voiceLanguage);
+// The folder of the word lists, "/usr/share/dict/" unless a test gives its own small lists.
+void setWordListFolderForTests(const std::string& folder);
 
 // A word in the player's spellings: lower case, without accents; "" when it holds a digit or a
 // character that is no letter. `umlautsWrittenOut` gives ä, ö, ü as ae, oe, ue.

@@ -1,4 +1,5 @@
 #include "tests/support/test_platform.h"
+#include "core/near_words.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -85,8 +86,13 @@ std::unique_ptr<TestPlatform> platform;
 class FreshPlatform : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         platform = std::make_unique<TestPlatform>();
+        // Small word lists of the tests' own, read in no time under the sanitizers.
+        setWordListFolderForTests(TEST_WORD_LISTS);
     }
-    void OnTestEnd(const ::testing::TestInfo&) override { platform.reset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        platform.reset();
+        setWordListFolderForTests({});
+    }
 };
 
 }  // namespace
