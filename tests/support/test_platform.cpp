@@ -1,5 +1,4 @@
 #include "tests/support/test_platform.h"
-#include "core/near_words.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +7,7 @@
 #include <mutex>
 
 #include "core/errors.h"
+#include "core/near_words.h"
 #include "engine/SpeechLib_TLB.h"
 #include "engine/synth_engine.h"
 #include "gui/errorreport.h"
