@@ -25,8 +25,8 @@ const RECORDER = `() => {
   window.addEventListener("error", (e) => window.seen.errors.push(String(e.message || e.target?.src)), true);
   const warn = console.warn;
   console.warn = (...args) => { window.seen.warnings.push(args.join(" ")); warn.apply(console, args); };
-  for (const type of ["parlomat:speechstart", "parlomat:speechend"])
-    document.addEventListener(type, (e) => window.seen.events.push(type.slice(9) + " " + e.detail.index));
+  for (const type of ["parlomat:speechstart", "parlomat:speechend", "parlomat:unanswered"])
+    document.addEventListener(type, (e) => window.seen.events.push(type.slice(9) + " " + (e.detail.index ?? e.detail.text)));
 }`;
 
 // ---------------------------------------------------------------- Firefox over WebDriver BiDi
@@ -235,6 +235,29 @@ try {
       warnings: window.seen.warnings }; })()`);
     console.log(`${how}: read as ${type}; loaded ${loaded}; ${matches.join(", ")}; after a click ${after ? "" : "(nothing within 10 s) "}` +
                 JSON.stringify(seen, null, 1));
+    // How far the mouth is from what is heard: where the browser's own decoder hears the greeting
+    // begin, against the log's first sound moved by the start the player waits out.
+    const timing = await browser.evaluate(`(async () => {
+      const p = window.Parlomat.players[0];
+      const delay = Number(p.element.dataset.delay);
+      const log = (await p.logs[0]).filter((v) => v.id !== 0)[0];
+      let onset = null;
+      try {
+        const bytes = await (await fetch(p.url(p.folder + "0.mp3"))).arrayBuffer();
+        const sound = await new OfflineAudioContext(1, 1, 44100).decodeAudioData(bytes);
+        const data = sound.getChannelData(0);
+        onset = Math.round((1000 * data.findIndex((v) => Math.abs(v) > 0.02)) / sound.sampleRate);
+      } catch (e) {}
+      return { duration: Math.round(p.audio.duration * 1000), delay, logSound: log.start, decodedSound: onset,
+               offset: onset === null ? null : onset - (log.start + delay) };
+    })()`);
+    console.log(`${how}: the mouth waits ${timing.delay} ms; the log's first sound at ${timing.logSound} ms, ` +
+                `the decoder's at ${timing.decodedSound} ms: the mouth is ${timing.offset} ms from what is heard ` +
+                `(duration ${timing.duration} ms)`);
+    await browser.evaluate(`window.Parlomat.players[0].ask("Wie ist das Wetter?")`);
+    const told = await until(browser, `window.seen.events.includes("unanswered Wie ist das Wetter?")`);
+    console.log(`${how}: an unanswered question is ${told ? "" : "NOT "}told to the page`);
+    failed ||= !told;
     failed ||= !type.startsWith("text/html") || loaded !== "idle" || matches[0] !== "hlife: 2 typo" || /missing/.test(seen.status);
   }
 } finally {
