@@ -57,8 +57,8 @@ std::optional<WordListChoice> wordListOf(const std::string& voiceLanguage) {
         const QString region = tag.section(u'-', 1, 1);
         const bool british = region == u"gb" || region == u"uk" || region == u"ie" ||
                              region == u"au" || region == u"nz" || region == u"za";
-        return WordListChoice{
-            "en", british ? "/usr/share/dict/british-english" : "/usr/share/dict/american-english"};
+        return WordListChoice{"en",
+                              wordListFolder + (british ? "british-english" : "american-english")};
     }
     if (primary == u"fr") return WordListChoice{"fr", wordListFolder + "french"};
     if (primary == u"es") return WordListChoice{"es", wordListFolder + "spanish"};

@@ -24,11 +24,12 @@ TEST(NearWords, TheRealWordsThePlayerCouldTakeForAKeywordWord) {
         const char* keyword;
         std::vector<std::string> near;
     } cases[] = {
-        // One edit, the first letter kept; longer words that begin with it; not itself.
-        {kEnglish, "contact", {"compact", "contacted", "contactless", "contacts", "contract"}},
+        // One edit, the first letter kept; longer words that begin with it; not itself, nor a
+        // word two edits away ("compact").
+        {kEnglish, "contact", {"contacted", "contactless", "contacts", "contract"}},
         {kEnglish, "price", {"priceless", "prices", "prince"}},
         // Doubled letters count as single ones; two edits in words of eight letters or more.
-        {kEnglish, "beginer", {"begin", "beginner", "beginners"}},
+        {kEnglish, "beginer", {"beginner", "beginners"}},
         {kEnglish, "occurence", {"occurrence", "ocurrence"}},
         // German compounds of a word (Preisliste) or an ending that keeps the topic
         // (kontaktieren) are no false friends; a longer word that is neither (Preiselbeere: the
