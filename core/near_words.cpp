@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/fileio.h"
 #include "core/phrase_file.h"
@@ -275,26 +277,73 @@ std::string nearWordsText(const std::string& language, const std::vector<std::st
 
 void updateNearWords(const std::string& folder, const std::vector<std::string>& entries,
                      const std::string& voiceLanguage) {
-    // What each bot folder's file was last made from, and the word lists read so far.
+    // What each bot folder's file was last made from: the list, and each entry's keyword with
+    // its spellings, so that a keystroke looks again only at the keyword it changed.
     struct Made {
         std::string list;
-        std::vector<std::string> keywords;
+        std::string keywordText;           // every entry's keyword, one after another
+        std::vector<size_t> keywordStart;  // where each begins, and the end
+        std::vector<std::vector<std::string>> spellings;
+        std::map<std::string, int> counts;  // how many keywords have each spelling
+        size_t size() const { return keywordStart.empty() ? 0 : keywordStart.size() - 1; }
+        std::string_view keyword(size_t i) const {
+            return std::string_view(keywordText)
+                .substr(keywordStart[i], keywordStart[i + 1] - keywordStart[i]);
+        }
     };
     static std::map<std::string, Made> made;
     static std::map<std::string, std::unique_ptr<WordList>> lists;
+    static std::unordered_map<std::string, std::vector<std::string>> spelt;  // keyword: spellings
+    const auto spellingsOf = [](std::string_view keyword) {
+        if (spelt.size() > 1000000) spelt.clear();
+        const auto [it, added] = spelt.try_emplace(std::string(keyword));
+        if (added) it->second = keywordSpellings({it->first + "="});
+        return it->second;
+    };
 
     const std::string path = folder + kNearWordsFile;
     const std::optional<WordListChoice> choice = wordListOf(voiceLanguage);
     const std::string list = choice ? choice->path : std::string();
-    auto& last = made[folder];
-    const bool same =
-        last.list == list && last.keywords.size() == entries.size() &&
-        std::equal(entries.begin(), entries.end(), last.keywords.begin(),
-                   [](const std::string& e, const std::string& k) { return keywordView(e) == k; });
-    if (same && (!list.empty() || !filePresent(path))) return;
+    Made& last = made[folder];
+    const auto count = [&last](const std::vector<std::string>& spellings, int by) {
+        for (const std::string& spelling : spellings)
+            if ((last.counts[spelling] += by) == 0) last.counts.erase(spelling);
+    };
+    // The keywords that changed: all of them when rows came or went, else those whose entry no
+    // longer begins with its keyword and "=" (a keyword never holds "=").
+    std::vector<size_t> changes;
+    if (last.size() != entries.size()) {
+        last.spellings.assign(entries.size(), {});
+        last.counts.clear();
+        for (size_t i = 0; i < entries.size(); ++i) changes.push_back(i);
+    } else {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const std::string& entry = entries[i];
+            const std::string_view was = last.keyword(i);
+            const bool same = entry.size() > was.size() && entry[was.size()] == '=' &&
+                              std::memcmp(entry.data(), was.data(), was.size()) == 0;
+            if (!same && keywordView(entry) != was) changes.push_back(i);
+        }
+    }
+    const bool changed = last.list != list || !changes.empty();
+    if (!changes.empty()) {
+        for (const size_t i : changes) {
+            count(last.spellings[i], -1);
+            last.spellings[i] = spellingsOf(keywordView(entries[i]));
+            count(last.spellings[i], 1);
+        }
+        // The keywords from the first change on are stored anew.
+        const size_t first = last.size() == entries.size() ? changes.front() : 0;
+        if (first == 0) last.keywordStart.assign(1, 0);
+        last.keywordText.resize(last.keywordStart[first]);
+        last.keywordStart.resize(first + 1);
+        for (size_t i = first; i < entries.size(); ++i) {
+            last.keywordText += keywordView(entries[i]);
+            last.keywordStart.push_back(last.keywordText.size());
+        }
+    }
     last.list = list;
-    last.keywords.clear();
-    for (const std::string& entry : entries) last.keywords.emplace_back(keywordView(entry));
+    if (!changed && (!list.empty() || !filePresent(path))) return;
 
     if (!choice || !std::filesystem::is_regular_file(list)) {
         // No word list for the bot's language: the player matches without one.
@@ -305,7 +354,9 @@ void updateNearWords(const std::string& folder, const std::vector<std::string>& 
     std::unique_ptr<WordList>& words = lists[list];
     if (!words)
         words = std::make_unique<WordList>(ReadFileText(list, true), choice->language == "de");
-    const std::string text = nearWordsText(choice->language, keywordSpellings(entries), *words);
+    std::vector<std::string> spellings;
+    for (const auto& [spelling, keywords] : last.counts) spellings.push_back(spelling);
+    const std::string text = nearWordsText(choice->language, spellings, *words);
     try {
         if (filePresent(path) && ReadFileText(path) == text) return;
     } catch (const std::exception&) {

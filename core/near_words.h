@@ -77,7 +77,9 @@ std::string nearWordsText(const std::string& language, const std::vector<std::st
                           const WordList& words);
 
 // Brings the bot folder's nearwords.txt (`folder` ends with "/") in step with the phrase list
-// `entries` and the language of the bot's voice. Writes only what changed; the word lists are
+// `entries` and the language of the bot's voice, its keyword words in alphabetical order.
+// Looks again only at the keywords that changed since the last call for the folder, and writes
+// only what changed; the word lists are
 // read once per process. Where the language has no word list installed, the file is removed,
 // and the player matches as it did without it. Raises the errors of WriteFileText.
 void updateNearWords(const std::string& folder, const std::vector<std::string>& entries,
