@@ -142,9 +142,10 @@ for (const [kind, table] of cases) {
 }
 
 // The aim is 90 % of the questions and 95 % of the unrelated ones, with the sample bots' keywords
-// as they stand; the floors below keep what is reached. The questions missed ask in words that no
-// keyword has ("How much is it?") or with a typo the rule leaves out ("opne", "prise").
-for (const [name, questions, floor] of [["seen", seen, 96], ["unseen", unseen, 97]]) {
+// as they stand and the real words near them; the floors below keep what is reached. The
+// questions missed ask in words that no keyword has ("How much is it?") or with a typo that is
+// another real word ("how much do things cots").
+for (const [name, questions, floor] of [["seen", seen, 97], ["unseen", unseen, 100]]) {
   test(`the share of visitor questions to the sample bots that get the entry meant (${name})`, () => {
     const figures = { topics: [0, 0], unrelated: [0, 0] };
     for (const [bot, set] of Object.entries(questions)) {
