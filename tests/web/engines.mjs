@@ -71,7 +71,7 @@ async function firefox() {
     name: `Firefox ${execFileSync("firefox-esr", ["--version"]).toString().trim()}`,
     open: (url) => send("browsingContext.navigate", { context, url, wait: "complete" }),
     evaluate: async (expression) => {
-      const r = await send("script.evaluate", { expression: `JSON.stringify(${expression})`, target: { context },
+      const r = await send("script.evaluate", { expression: `(async () => JSON.stringify(await (${expression})) ?? "null")()`, target: { context },
                                                 awaitPromise: true });
       if (r.type !== "success") throw new Error(JSON.stringify(r.exceptionDetails));
       return JSON.parse(r.result.value);
