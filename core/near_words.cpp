@@ -343,7 +343,8 @@ void updateNearWords(const std::string& folder, const std::vector<std::string>& 
         }
     }
     last.list = list;
-    if (!changed && (!list.empty() || !filePresent(path))) return;
+    // Nothing changed and the file is still there (or, without a word list, still gone).
+    if (!changed && filePresent(path) == !list.empty()) return;
 
     if (!choice || !std::filesystem::is_regular_file(list)) {
         // No word list for the bot's language: the player matches without one.

@@ -85,15 +85,17 @@ void TfrmTextToSpeech::rememberBotVoice() {
     const std::optional<std::string> voice =
         item ? std::optional(item->text().toStdString()) : std::nullopt;
     if (r.voice == voice && r.rate == tbRate->value() && r.volume == tbVolume->value()) return;
-    if (r.voice != voice)
-        updateNearWords(botFolder(BotSpeech1->bot), ValueListEditor1->Strings(),
-                        voiceLanguage(SpVoice));
+    const bool otherVoice = r.voice != voice;
     r.voice = voice;
     r.rate = tbRate->value();
     r.volume = tbVolume->value();
     // The marks and counts follow the new voice whether or not the record can be written.
     BotSpeech1->update.start();
     SaveBotSpeech();
+    // The player's real words near the keywords follow the voice's language.
+    if (otherVoice)
+        updateNearWords(botFolder(BotSpeech1->bot), ValueListEditor1->Strings(),
+                        voiceLanguage(SpVoice));
 }
 
 void TfrmTextToSpeech::phraseListWritten(const std::vector<std::string>&) {

@@ -99,6 +99,9 @@ TEST(NearWords, UpdateWritesOnlyWhatChangedAndRemovesTheFileWithoutAWordList) {
     EXPECT_EQ(ReadFileText(file), "kept");
     updateNearWords(folder, {"prices=b"}, "en-us");
     EXPECT_TRUE(ReadFileText(file).starts_with("language=en\r\nprices="));
+    std::filesystem::remove(file);  // removed by hand: made again at the next write of the list
+    updateNearWords(folder, {"prices=c"}, "en-us");
+    EXPECT_TRUE(ReadFileText(file).starts_with("language=en\r\nprices="));
     updateNearWords(folder, {"prices=b"}, "nl");
     EXPECT_FALSE(filePresent(file));
 }
