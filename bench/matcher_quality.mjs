@@ -6,6 +6,8 @@
 // Prints each figure as a share, and the time per question among 10,000 entries.
 //
 //   (cd tests/web && npm ci) && node bench/matcher_quality.mjs [build/release/near_words]
+//
+// With SHOW_MATCHED=1 in the environment it also lists the real words that got a keyword's entry.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -102,6 +104,11 @@ function realWordFigures(language, bots, words) {
     return shuffled(words).slice(0, 400).filter((w) => keys.every((k) => editsApart(w, k, 3) > 3 && !w.startsWith(k.slice(0, 4)) && !k.startsWith(w.slice(0, 4)))).map((w) => [w, -1]);
   };
   const gotKeyword = (got, entry) => (got === entry ? "right" : "");
+  if (process.env.SHOW_MATCHED) {
+    // The words of the rows below that got the keyword's entry, for a look at them.
+    for (const bot of bots) for (const [w, i] of [...oneEditAway(bot), ...longer(bot)])
+      if (bot.ask.Parlomat(w) === i) console.log(`  ${bot.keywords[i - 1]}: ${w}`);
+  }
   print(`${language}: another real word one edit away gets the keyword's entry`, tally(bots, oneEditAway, gotKeyword), "given the entry");
   print(`${language}: a longer real word beginning with the keyword (not its inflection) gets its entry`, tally(bots, longer, gotKeyword), "given the entry");
   if (language === "de") {
@@ -136,6 +143,7 @@ print("en: a real misspelling gets its entry, in a question", tally(englishBots,
 realWordFigures("en", englishBots, american);
 
 // ------------------------------------------------------------------ German
+seed = 11;  // the German bots do not depend on the English ones
 const german = dictionary("/usr/share/dict/ngerman");
 const germanWords = shuffled(readFileSync("/usr/share/dict/ngerman", "utf8").split("\n").filter((w) => /^\p{Lu}\p{Ll}{3,11}$/u.test(w))).slice(0, 400);
 const germanBots = makeBots("de", Array.from({ length: germanWords.length / BOT_SIZE }, (_, b) => germanWords.slice(b * BOT_SIZE, (b + 1) * BOT_SIZE)));

@@ -59,6 +59,7 @@ function shortenings(s, twice) {
 // the set of the real words near it}; null for a bot without one.
 export class Matcher {
   constructor(entries, near = null) {
+    this.near = near;
     this.language = near ? near.language : null;
     this.entryOf = [];
     this.identity = [];  // one spelling per keyword word, to tell different words apart
