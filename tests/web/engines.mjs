@@ -14,6 +14,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { extname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { CLICK_QUESTIONS, CLICK_RATES, CLICK_TAGGED, clickHeard, makeClickBot } from "./clicks.mjs";
 
 const engine = process.argv[2];
 const BOT = "Büro & Co";
@@ -186,6 +187,9 @@ execFileSync(process.env.MAKE_WEB_BOT, [process.env.STAGED_WORKSPACE, join(folde
 const flash = join(folder, "workspace", "flash");
 const embed = readFileSync(join(flash, "embed-code.txt"), "utf8");
 writeFileSync(join(flash, "site.html"), `<!DOCTYPE html><html lang="de"><meta charset="utf-8"><title>Site</title>\n${embed}`);
+makeClickBot(flash, "Knack", "Anna");
+writeFileSync(join(flash, "clicks.html"), `<!DOCTYPE html><html lang="de"><meta charset="utf-8"><title>Clicks</title>\n` +
+              embed.replaceAll("bot=B%C3%BCro %26 Co", "bot=Knack"));
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".txt": "text/plain; charset=utf-8",
                 ".mp3": "audio/mpeg", ".jpg": "image/jpeg", ".png": "image/png" };
 const server = createServer((request, response) => {
@@ -259,6 +263,32 @@ try {
     console.log(`${how}: an unanswered question is ${told ? "" : "NOT "}told to the page`);
     failed ||= !told;
     failed ||= !type.startsWith("text/html") || loaded !== "idle" || matches[0] !== "hlife: 2 typo" || /missing/.test(seen.status);
+  }
+  // The clicks at 8, 16 and 22.05 kHz (see clicks.mjs): where the browser's decoder hears each, and when the
+  // mouth closes (the log's 500 ms moved by the start that the player waits out).
+  await browser.open(`http://127.0.0.1:${server.address().port}/clicks.html`);
+  await until(browser, `window.Parlomat?.players[0]?.element.dataset.state === "idle"`);
+  // A click on the page first: browsers let a page play sound only after one.
+  await browser.click(5, 5);
+  for (const [i, rate] of CLICK_RATES.entries()) {
+    const click = await browser.evaluate(`(${clickHeard})("bots/Knack/", ${i})`);
+    // Asked up to three times: Firefox without a sound device may fail to start a sound.
+    let waited = null;
+    for (let attempt = 0; attempt < 3 && (waited === null || waited === undefined); attempt++) {
+      await browser.evaluate(`(() => { const p = window.Parlomat.players[0]; p.element.removeAttribute("data-delay");
+        p.ask(${JSON.stringify(CLICK_QUESTIONS[i])}); return 0; })()`);
+      waited = await until(browser, `window.Parlomat.players[0].element.dataset.delay`, 4000);
+    }
+    if (waited === null || waited === undefined) {
+      console.log(`${rate} Hz: the speech did not start`);
+      failed = true;
+      continue;
+    }
+    const delay = Number(waited);
+    const offset = 500 + delay - click;
+    console.log(`${rate} Hz${CLICK_TAGGED[i] ? " (LAME tag)" : ""}: the click is heard at ${click.toFixed(1)} ms, the mouth closes at ${500 + delay} ms ` +
+                `(${offset >= 0 ? "+" : ""}${offset.toFixed(1)} ms)`);
+    failed ||= !(Math.abs(offset) <= 20);
   }
 } finally {
   await browser.close();

@@ -11,6 +11,7 @@ import { tmpdir } from "node:os";
 import { join, extname } from "node:path";
 import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
+import { CLICK_QUESTIONS, CLICK_RATES, CLICK_TAGGED, clickHeard, makeClickBot } from "./clicks.mjs";
 
 const BOT = "Büro & Co";
 const PLAIN = "Schlicht";  // a complete bot whose character has only preview.jpg
@@ -19,8 +20,7 @@ const GAPS = "Lückenhaft"; // phrases without speech
 const DAMAGED = "Kaputt";    // speech files that no browser can play
 const SPEECHLESS = "Stumm";  // viseme logs without their speech
 const DISCORD = "Misston";   // music that no browser can play
-const CLICKS = "Knack";       // a click at 500 ms of phrases 1, 2, 3, encoded at 8, 16 and 22.05 kHz
-const CLICK_RATES = [8000, 16000, 22050];
+const CLICKS = "Knack";       // a click at 500 ms, encoded at 8, 16 and 22.05 kHz (see clicks.mjs)
 const GREETING = "Hallo! Ich bin der Bot vom Büro.";
 let root, flash, server, baseUrl, browser, embedCode;
 const requests = [];  // {path, status} of every request the server answered
@@ -39,26 +39,6 @@ function sitePage(bots, { viewport = true } = {}) {
     (viewport ? "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">" : "") +
     "<title>Unser Büro</title></head>\n<body>\n<h1>Unser Büro</h1>\n" +
     "<p>Haben Sie eine Frage? Unser Bot hilft Ihnen gern.</p>\n" + fragments.join("\n") + "\n</body></html>\n";
-}
-
-// A 16-bit mono WAV of one second, silent but for a click at 500 ms.
-function clickWave(rate) {
-  const samples = new Int16Array(rate);
-  for (let i = 0; i < rate / 400; i++) samples[Math.round(rate / 2) + i] = i % 2 ? -30000 : 30000;
-  const header = Buffer.alloc(44);
-  header.write("RIFF", 0);
-  header.writeUInt32LE(36 + samples.byteLength, 4);
-  header.write("WAVEfmt ", 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(rate, 24);
-  header.writeUInt32LE(rate * 2, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write("data", 36);
-  header.writeUInt32LE(samples.byteLength, 40);
-  return Buffer.concat([header, Buffer.from(samples.buffer)]);
 }
 
 function makeBot(name, vars, withSpeech) {
@@ -98,17 +78,7 @@ before(async () => {
   writeFileSync(join(flash, "music", "kaputt.mp3"), "not a sound either".repeat(50));
   makeBot(DISCORD, damaged + "&music=kaputt.mp3", true);
   for (const bot of [DAMAGED, SPEECHLESS, DISCORD]) writeFileSync(join(flash, `${bot}.html`), sitePage([bot]));
-  // The clicks, encoded as the wizard encodes speech, with a log whose mouth closes at 500 ms.
-  const clicks = join(flash, "bots", CLICKS);
-  mkdirSync(clicks);
-  writeFileSync(join(clicks, "vars.txt"), "hint=h&prompt=p&button=b&char=Ohne Mund");
-  writeFileSync(join(clicks, "phrases.txt"), "=Hallo\r\nacht=8000\r\nsechzehn=16000\r\nzweiundzwanzig=22050\r\n");
-  CLICK_RATES.forEach((rate, i) => {
-    writeFileSync(join(clicks, `${i + 1}.wav`), clickWave(rate));
-    execFileSync("lame", ["--quiet", join(clicks, `${i + 1}.wav`), join(clicks, `${i + 1}.mp3`)]);
-    rmSync(join(clicks, `${i + 1}.wav`));
-    writeFileSync(join(clicks, `${i + 1}.txt`), "0 500\r\n21 100\r\n0 400\r\n");
-  });
+  makeClickBot(flash, CLICKS, "Ohne Mund");
   writeFileSync(join(flash, `${CLICKS}.html`), sitePage([CLICKS]));
   // Pages opened from disk, with the bot's texts in a data script, as the test page has them.
   for (const bot of [GAPS, DAMAGED]) {
@@ -742,17 +712,12 @@ test("the page for Flash only stays as it was", async () => {
   await context.close();
 });
 
-test("the mouth closes with the click that is heard, at 8, 16 and 22.05 kHz", async () => {
+test("the mouth closes with the click that is heard, at 8, 16 and 22.05 kHz, with and without the LAME tag", async () => {
   const { page, problems } = await openPage(url(`${CLICKS}.html`));
   for (const [i, rate] of CLICK_RATES.entries()) {
     // Where the browser's own decoder hears the click, in the element's time.
-    const click = await page.evaluate(async (n) => {
-      const bytes = await (await fetch(`bots/Knack/${n}.mp3`)).arrayBuffer();
-      const sound = await new OfflineAudioContext(1, 1, 44100).decodeAudioData(bytes);
-      const data = sound.getChannelData(0);
-      return (1000 * data.findIndex((v) => Math.abs(v) > 0.3)) / sound.sampleRate;
-    }, i + 1);
-    await page.evaluate((n) => window.Parlomat.players[0].ask(["acht", "sechzehn", "zweiundzwanzig"][n]), i);
+    const click = await page.evaluate(`(${clickHeard})("bots/${CLICKS}/", ${i})`);
+    await page.evaluate((q) => window.Parlomat.players[0].ask(q), CLICK_QUESTIONS[i]);
     await page.waitForFunction(() => window.Parlomat.players[0].element.dataset.state === "speaking");
     const samples = await everyFrame(page, () => {
       const p = window.Parlomat.players[0];
@@ -767,7 +732,7 @@ test("the mouth closes with the click that is heard, at 8, 16 and 22.05 kHz", as
       if (Math.abs(s.ms - closes) < 5 || Math.abs(s.ms - closes - 100) < 5) continue;  // the frame of the change
       assert.equal(s.viseme, s.ms >= closes && s.ms < closes + 100 ? 21 : 0, `${rate} Hz at ${s.ms.toFixed(1)} ms`);
     }
-    console.log(`${rate} Hz: the click is heard at ${click.toFixed(1)} ms, the mouth closes at ${closes} ms`);
+    console.log(`${rate} Hz${CLICK_TAGGED[i] ? " (LAME tag)" : ""}: the click is heard at ${click.toFixed(1)} ms, the mouth closes at ${closes} ms`);
     await page.evaluate(() => window.Parlomat.players[0].stop());
   }
   // A bot made without nearwords.txt is matched without it, and the player does not complain.
