@@ -102,6 +102,19 @@ std::string scriptString(const std::string& utf8) {
     return out + "\"";
 }
 
+namespace {
+// The first bytes of an MP3's first frame, after an ID3v2 tag: as far as its LAME tag reaches.
+std::string mp3Start(const std::string& bytes) {
+    size_t at = 0;
+    if (bytes.size() >= 10 && bytes.starts_with("ID3")) {
+        const auto b = [&](size_t i) { return static_cast<size_t>(bytes[i] & 0x7F); };
+        at = 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9));
+        if (bytes[5] & 0x10) at += 10;
+    }
+    return at < bytes.size() ? bytes.substr(at, 256) : std::string();
+}
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> playerDataFiles(const std::string& botFolder) {
     std::vector<std::pair<std::string, std::string>> files;
     for (const char* name : {"vars.txt", "phrases.txt", kNearWordsFile})
@@ -123,8 +136,9 @@ std::vector<std::pair<std::string, std::string>> playerDataFiles(const std::stri
         files.emplace_back(name, ReadFileText(botFolder + name));
         const std::string mp3 = std::to_string(n) + ".mp3";
         if (!filePresent(botFolder + mp3)) continue;
-        const std::string start = ReadFileText(botFolder + mp3).substr(0, 2048);
-        files.emplace_back(mp3, QByteArray::fromStdString(start).toBase64().toStdString());
+        files.emplace_back(mp3, QByteArray::fromStdString(mp3Start(ReadFileText(botFolder + mp3)))
+                                    .toBase64()
+                                    .toStdString());
     }
     return files;
 }
