@@ -104,35 +104,42 @@ int main(int argc, char** argv) {
 
     select(frm, "huge");
     ValueListEditor* grid = frm.ValueListEditor1;
-    grid->setCurrentIndex(grid->model()->index(50000, 1));
-    grid->edit(grid->currentIndex());
-    QLineEdit* editor = grid->cellEditor();
     const std::string list = root + "flash/bots/huge/phrases.txt";
-    std::vector<double> keys, plain;
-    for (int i = 0; i < 40; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        QTest::keyClick(editor, static_cast<char>('a' + i % 26));
-        keys.push_back(ms(std::chrono::steady_clock::now() - start));
-        const std::string bytes = readFile(list);
-        const auto plainStart = std::chrono::steady_clock::now();
-        plainWrite(root + "plain.txt", bytes);
-        plain.push_back(ms(std::chrono::steady_clock::now() - plainStart));
-        QApplication::processEvents();  // what the keystroke leaves for later (the marks)
-    }
-    std::printf(
-        "one keystroke in a cell of 100,000 entries, with the write of the list (%ju "
-        "bytes):\n  ours min %.2f ms, median %.2f ms; a plain write min %.2f ms, median "
-        "%.2f ms; ratio %.2f (target at most 3)\n",
-        static_cast<uintmax_t>(fs::file_size(list)), *std::min_element(keys.begin(), keys.end()),
-        median(keys), *std::min_element(plain.begin(), plain.end()), median(plain),
-        median(keys) / median(plain));
+    // Keystrokes in a cell of the middle row, each beside a plain write of the list's bytes.
+    const auto keystrokes = [&](int column, const char* what) {
+        grid->setCurrentIndex(grid->model()->index(50000, column));
+        grid->edit(grid->currentIndex());
+        QLineEdit* editor = grid->cellEditor();
+        std::vector<double> keys, plain;
+        for (int i = 0; i < 40; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            QTest::keyClick(editor, static_cast<char>('a' + i % 26));
+            keys.push_back(ms(std::chrono::steady_clock::now() - start));
+            const std::string bytes = readFile(list);
+            const auto plainStart = std::chrono::steady_clock::now();
+            plainWrite(root + "plain.txt", bytes);
+            plain.push_back(ms(std::chrono::steady_clock::now() - plainStart));
+            QApplication::processEvents();  // what the keystroke leaves for later (the marks)
+        }
+        std::printf(
+            "one keystroke in a %s cell of 100,000 entries, with the write of the list (%ju "
+            "bytes):\n  ours min %.2f ms, median %.2f ms; a plain write min %.2f ms, median "
+            "%.2f ms; ratio %.2f (target at most 3)\n",
+            what, static_cast<uintmax_t>(fs::file_size(list)),
+            *std::min_element(keys.begin(), keys.end()), median(keys),
+            *std::min_element(plain.begin(), plain.end()), median(plain),
+            median(keys) / median(plain));
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    keystrokes(1, "phrase");
+    keystrokes(0, "keyword");
 
     // The same keystrokes in a bot of 200 phrases with 10,000 pronunciations: the marks of all
     // rows follow each keystroke.
     select(frm, "spoken");
     grid->setCurrentIndex(grid->model()->index(100, 1));
     grid->edit(grid->currentIndex());
-    editor = grid->cellEditor();
+    QLineEdit* editor = grid->cellEditor();
     std::vector<double> spokenKeys;
     for (int i = 0; i < 20; ++i) {
         const double start = cpuMs();

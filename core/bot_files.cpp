@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/fileio.h"
+#include "core/near_words.h"
 #include "core/phrase_file.h"
 #include "core/workspace_paths.h"
 
@@ -72,10 +73,12 @@ std::string BotFiles::keepIncompleteList() {
     return backup;
 }
 
-void BotFiles::writeList(const std::vector<std::string>& entries) {
+void BotFiles::writeList(const std::vector<std::string>& entries,
+                         const std::string& voiceLanguage) {
     if (!isOpen()) return;
     WriteFileText(folder() + kPhraseList, encodePhraseList(entries));
     useList(entries);
+    updateNearWords(folder(), written_, voiceLanguage);
 }
 
 void BotFiles::useList(const std::vector<std::string>& entries) {
@@ -144,13 +147,16 @@ SpeechSource BotFiles::sourceOf(const std::string& entry, const SpeechVoice& voi
     return {spokenOfEntry(entry), voice.voice, voice.rate, voice.volume};
 }
 
-void BotFiles::keepVoice(const std::optional<std::string>& voice, int rate, int volume) {
+void BotFiles::keepVoice(const std::optional<std::string>& voice, int rate, int volume,
+                         const std::string& voiceLanguage) {
     if (!isOpen() || (record_.voice == voice && record_.rate == rate && record_.volume == volume))
         return;
+    const bool otherVoice = record_.voice != voice;
     record_.voice = voice;
     record_.rate = rate;
     record_.volume = volume;
     writeSpeechRecord(folder(), record_);
+    if (otherVoice) updateNearWords(folder(), written_, voiceLanguage);
 }
 
 std::vector<RowSpeech> BotFiles::rowStates(const std::vector<std::string>& entries,

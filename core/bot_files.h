@@ -11,7 +11,8 @@
 
 // The files of the bot being edited, each read and written here alone: its folder and the lock on
 // it, the phrase list (phrases.txt) as its file holds it, the settings (vars.txt), what its speech
-// was made from and its own voice (speech.txt), and its pronunciations (pronunciations.txt). The
+// was made from and its own voice (speech.txt), its pronunciations (pronunciations.txt), and the
+// real words near its keywords for the player (nearwords.txt). The
 // speech of each row (n.mp3 and n.txt) is made by the generation in the paths given here; rows
 // that only moved in the list take their files along. While no bot is open, nothing is read or
 // written.
@@ -41,8 +42,10 @@ public:
     // Before the first write over a list file that could not be read whole: keeps its bytes in
     // a backup beside it, whose path is returned (empty: no backup was needed).
     std::string keepIncompleteList();
-    // Writes the list and takes it as the list written. Raises the errors of WriteFileText.
-    void writeList(const std::vector<std::string>& entries);
+    // Writes the list and takes it as the list written, and brings the real words near its
+    // keywords (nearwords.txt, for the player) in step with it in the language of the bot's
+    // voice (its token's Language). Raises the errors of WriteFileText.
+    void writeList(const std::vector<std::string>& entries, const std::string& voiceLanguage);
     const std::vector<std::string>& writtenList() const { return written_; }
 
     // The pieces of the settings file (nothing without the file); raises its read error.
@@ -64,7 +67,9 @@ public:
 
     const SpeechRecord& record() const { return record_; }
     // The voice, rate and volume the bot speaks with from now on; written when they changed.
-    void keepVoice(const std::optional<std::string>& voice, int rate, int volume);
+    // Another voice may speak another language: the player's real words follow it.
+    void keepVoice(const std::optional<std::string>& voice, int rate, int volume,
+                   const std::string& voiceLanguage);
     // The speech of each row of `entries` (the list as the grid shows it) with `voice`: made
     // from what the row says now, out of date, or not made.
     std::vector<RowSpeech> rowStates(const std::vector<std::string>& entries,

@@ -1,11 +1,14 @@
 #include "core/embed_code.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <cctype>
 
 #include "core/catalogue.h"
 #include "core/errors.h"
 #include "core/fileio.h"
+#include "core/near_words.h"
 #include "core/phrase_file.h"
 #include "core/text16.h"
 
@@ -99,9 +102,22 @@ std::string scriptString(const std::string& utf8) {
     return out + "\"";
 }
 
+namespace {
+// The first bytes of an MP3's first frame, after an ID3v2 tag: as far as its LAME tag reaches.
+std::string mp3Start(const std::string& bytes) {
+    size_t at = 0;
+    if (bytes.size() >= 10 && bytes.starts_with("ID3")) {
+        const auto b = [&](size_t i) { return static_cast<size_t>(bytes[i] & 0x7F); };
+        at = 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9));
+        if (bytes[5] & 0x10) at += 10;
+    }
+    return at < bytes.size() ? bytes.substr(at, 256) : std::string();
+}
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> playerDataFiles(const std::string& botFolder) {
     std::vector<std::pair<std::string, std::string>> files;
-    for (const char* name : {"vars.txt", "phrases.txt"})
+    for (const char* name : {"vars.txt", "phrases.txt", kNearWordsFile})
         if (filePresent(botFolder + name)) files.emplace_back(name, ReadFileText(botFolder + name));
     // The logs of the phrase rows: names that are a row index in decimal (no leading zero).
     std::vector<std::pair<long long, std::string>> logs;
@@ -116,7 +132,14 @@ std::vector<std::pair<std::string, std::string>> playerDataFiles(const std::stri
         logs.emplace_back(std::stoll(digits), name);
     }
     std::sort(logs.begin(), logs.end());
-    for (const auto& [n, name] : logs) files.emplace_back(name, ReadFileText(botFolder + name));
+    for (const auto& [n, name] : logs) {
+        files.emplace_back(name, ReadFileText(botFolder + name));
+        const std::string mp3 = std::to_string(n) + ".mp3";
+        if (!filePresent(botFolder + mp3)) continue;
+        files.emplace_back(mp3, QByteArray::fromStdString(mp3Start(ReadFileText(botFolder + mp3)))
+                                    .toBase64()
+                                    .toStdString());
+    }
     return files;
 }
 

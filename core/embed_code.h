@@ -18,9 +18,12 @@ std::string embedCode(const std::string& bot, bool fragment, bool html5 = false)
 std::string playerDataScript(const std::string& bot,
                              const std::vector<std::pair<std::string, std::string>>& files);
 
-// The bot's text files that the HTML5 player reads, as playerDataScript takes them: vars.txt and
-// phrases.txt when they are there, then the viseme logs n.txt in the order of n. Raises the
-// errors of ReadFileText.
+// The bot's text files that the HTML5 player reads, as playerDataScript takes them: vars.txt,
+// phrases.txt and nearwords.txt when they are there, then the viseme logs n.txt in the order of
+// n, each followed by the start of its n.mp3 (the first 256 bytes of its first frame, in
+// base64, from which the player learns the encoder's delay; a page opened from disk cannot
+// read them itself). Raises
+// the errors of ReadFileText.
 std::vector<std::pair<std::string, std::string>> playerDataFiles(const std::string& botFolder);
 
 // The bot name as the player variables carry it: letters, digits, blanks, "-", "_" and "." as

@@ -130,6 +130,11 @@ Ref<ISpeechObjectToken> TSpVoice::Voice() const {
     return engine_->voice();
 }
 
+std::string voiceLanguage(const TSpVoice* voice) {
+    const Ref<ISpeechObjectToken> token = voice ? voice->Voice() : Ref<ISpeechObjectToken>();
+    return token ? toUtf8(token->GetAttribute(u"Language")) : std::string();
+}
+
 void TSpVoice::setVoice(ISpeechObjectToken* token) {
     if (!token) raiseEngineError("No voice was given.");
     engine_->setVoice(token);

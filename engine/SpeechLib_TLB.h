@@ -263,6 +263,10 @@ private:
     bool allowFormatChanges_ = true;
 };
 
+// The Language attribute of the voice that `voice` speaks with ("de", "en-gb" ...); "" when it
+// has none.
+std::string voiceLanguage(const TSpVoice* voice);
+
 // Maps a rate of -10..10 onto words per minute: 0 is 175, each step a factor of 3^(1/10),
 // clamped to 80..450.
 int wordsPerMinute(int rate);

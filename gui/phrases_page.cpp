@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/phrase_file.h"
 #include "core/workspace_paths.h"
+#include "engine/SpeechLib_TLB.h"
 #include "engine/speech_generation.h"
 #include "gui/layout.h"
 #include "gui/main.h"
@@ -61,7 +62,7 @@ void TfrmTextToSpeech::SavePhraseList() {
                    "(bytes that are not UTF-8, or a NUL character). Its original content was "
                    "kept in \"%s\".",
                    botName().c_str(), backup.c_str()));
-    BotFiles1->writeList(ValueListEditor1->Strings());
+    BotFiles1->writeList(ValueListEditor1->Strings(), voiceLanguage(SpVoice));
     Trace("list saved");
     matchSpeechFiles();
 }

@@ -77,7 +77,7 @@ void TfrmTextToSpeech::rememberBotVoice() {
         item ? std::optional(item->text().toStdString()) : std::nullopt;
     // The marks and counts follow the new voice whether or not the record can be written.
     try {
-        BotFiles1->keepVoice(voice, tbRate->value(), tbVolume->value());
+        BotFiles1->keepVoice(voice, tbRate->value(), tbVolume->value(), voiceLanguage(SpVoice));
     } catch (...) {
         showSpeechState();
         throw;

@@ -39,7 +39,7 @@ TEST_F(Bot, OpeningTakesTheLockFinishesWhatWasLeftAndReadsTheRecord) {
     bot.close();
     EXPECT_TRUE(other.open("bot"));
     // Nothing is read or written for no bot.
-    bot.writeList({"a=b"});
+    bot.writeList({"a=b"}, "en");
     bot.writeSettings({"h", "p", "b", "c", "k", "Silence"});
     EXPECT_TRUE(bot.readList().empty());
     EXPECT_EQ(listFolder(workspace.path() + "flash/bots"), std::vector<std::string>{"bot"});
@@ -54,7 +54,7 @@ TEST_F(Bot, TheListSettingsAndPronunciationsAreReadAndWrittenHere) {
     EXPECT_EQ(bot.readList().size(), 0u);  // not UTF-8: shown as nothing, kept at the first write
     EXPECT_EQ(bot.keepIncompleteList(), file("phrases.txt.bak"));
     EXPECT_EQ(bot.keepIncompleteList(), "");
-    bot.writeList({"k=Die GmbH", "l=ok"});
+    bot.writeList({"k=Die GmbH", "l=ok"}, "");
     EXPECT_EQ(readFile(file("phrases.txt")), "k=Die GmbH\r\nl=ok\r\n");
     EXPECT_EQ(readFile(file("phrases.txt.bak")), damaged);
 
@@ -76,7 +76,7 @@ TEST_F(Bot, TheListSettingsAndPronunciationsAreReadAndWrittenHere) {
 TEST_F(Bot, RowsAreMarkedByWhatTheirSpeechWasMadeFromAndMovedRowsTakeTheirFiles) {
     workspace.addBot("bot");
     ASSERT_TRUE(bot.open("bot"));
-    bot.writeList({"=eins", "=zwei", "=drei"});
+    bot.writeList({"=eins", "=zwei", "=drei"}, "");
     made(0, "eins");
     made(1, "zwei");
     made(2, "drei");
@@ -90,7 +90,7 @@ TEST_F(Bot, RowsAreMarkedByWhatTheirSpeechWasMadeFromAndMovedRowsTakeTheirFiles)
     EXPECT_EQ(bot.rowStates({"=eins"}, {"Ben", 0, 100}), std::vector<R>{R::kStale});
 
     // "zwei" deleted: "drei" takes its files from row 2 to row 1.
-    bot.writeList({"=eins", "=drei"});
+    bot.writeList({"=eins", "=drei"}, "");
     bot.matchSpeechToList(voice);
     EXPECT_EQ(readFile(file("1.mp3")), "speech of drei");
     EXPECT_EQ(bot.rowStates({"=eins", "=drei"}, voice), (std::vector<R>{R::kCurrent, R::kCurrent}));

@@ -122,7 +122,10 @@ TEST_F(PublishPage, TheHtml5PlayerIsOfferedRememberedAndGivenItsData) {
     EXPECT_EQ(shownCode(), withLf(embedCode("bot", true, true)));
     writeFile(workspace.bot("bot") + "vars.txt", "hint=h");
     writeFile(workspace.bot("bot") + "phrases.txt", "=hi\r\n");
+    writeFile(workspace.bot("bot") + "nearwords.txt", "language=de\r\n");
     writeFile(workspace.bot("bot") + "0.txt", "11 120\r\n");
+    // An MP3 behind an ID3 tag of 2 bytes: the data script carries the start of its first frame.
+    writeFile(workspace.bot("bot") + "0.mp3", std::string("ID3\4\0\0\0\0\0\2", 10) + "xxFRAME");
     writeFile(workspace.bot("bot") + "12.txt", "0 5\r\n");
     writeFile(workspace.bot("bot") + "notes.txt", "not a log");
     fs::create_directories(workspace.path() + "flash/chars/Clara");
@@ -134,7 +137,9 @@ TEST_F(PublishPage, TheHtml5PlayerIsOfferedRememberedAndGivenItsData) {
     EXPECT_EQ(readFile(workspace.path() + "flash/tts-data.js"),
               playerDataScript("bot", {{"vars.txt", "hint=h"},
                                        {"phrases.txt", "=hi\r\n"},
+                                       {"nearwords.txt", "language=de\r\n"},
                                        {"0.txt", "11 120\r\n"},
+                                       {"0.mp3", "RlJBTUU="},  // "FRAME" in base64
                                        {"12.txt", "0 5\r\n"}}));
     EXPECT_EQ(readFile(workspace.path() + "flash/chars/mouths.js"),
               mouthsManifest({{"Clara", {}}}));

@@ -398,3 +398,24 @@ TEST_F(SpeechState, PronunciationsAreSpokenInEveryPassAndMarkExactlyTheRowsWhose
     EXPECT_EQ(engine.engine->requests.back().text, u"Wir sind die GmbH.");
     EXPECT_EQ(readFile(workspace.bot("bot") + "pronunciations.txt"), kept);
 }
+
+// The real words near the keywords follow the phrase list and the language of the bot's voice;
+// a language without a word list leaves the bot without them, so that the player matches it as
+// a bot made elsewhere. (The tests' own small word lists stand in for Debian's.)
+TEST_F(SpeechState, TheRealWordsNearTheKeywordsFollowTheListAndTheVoicesLanguage) {
+    engine.tokens = {scriptedVoice(u"Anna", u"en-us"), scriptedVoice(u"Ben", u"de"),
+                     scriptedVoice(u"Carl", u"nl")};
+    workspace.addBot("bot");
+    writeFile(workspace.bot("bot") + "phrases.txt", "Preis=P\r\n");
+    start();
+    EXPECT_FALSE(exists(file("nearwords.txt")));  // selecting a bot writes nothing
+    typeInto(1, 0, "price");
+    EXPECT_EQ(readFile(file("nearwords.txt")), "language=en\r\nprice=priceless prices prince\r\n");
+    typeInto(1, 1, "Another phrase");  // the keywords did not change: nor does the file
+    EXPECT_EQ(readFile(file("nearwords.txt")), "language=en\r\nprice=priceless prices prince\r\n");
+    typeInto(1, 0, "Preis");
+    frm->ListBoxVoices->setCurrentRow(1);  // as the user does: its handler runs
+    EXPECT_EQ(readFile(file("nearwords.txt")), "language=de\r\npreis=preise\r\n");
+    frm->ListBoxVoices->setCurrentRow(2);
+    EXPECT_FALSE(exists(file("nearwords.txt")));
+}

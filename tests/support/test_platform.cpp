@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/errors.h"
+#include "core/near_words.h"
 #include "engine/SpeechLib_TLB.h"
 #include "engine/synth_engine.h"
 #include "gui/errorreport.h"
@@ -87,8 +88,13 @@ std::unique_ptr<TestPlatform> platform;
 class FreshPlatform : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         platform = std::make_unique<TestPlatform>();
+        // Small word lists of the tests' own, read in no time under the sanitizers.
+        setWordListFolderForTests(TEST_WORD_LISTS);
     }
-    void OnTestEnd(const ::testing::TestInfo&) override { platform.reset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        platform.reset();
+        setWordListFolderForTests({});
+    }
 };
 
 }  // namespace

@@ -14,6 +14,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { extname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { CLICK_QUESTIONS, CLICK_RATES, CLICK_TAGGED, clickHeard, makeClickBot } from "./clicks.mjs";
 
 const engine = process.argv[2];
 const BOT = "Büro & Co";
@@ -25,8 +26,8 @@ const RECORDER = `() => {
   window.addEventListener("error", (e) => window.seen.errors.push(String(e.message || e.target?.src)), true);
   const warn = console.warn;
   console.warn = (...args) => { window.seen.warnings.push(args.join(" ")); warn.apply(console, args); };
-  for (const type of ["parlomat:speechstart", "parlomat:speechend"])
-    document.addEventListener(type, (e) => window.seen.events.push(type.slice(9) + " " + e.detail.index));
+  for (const type of ["parlomat:speechstart", "parlomat:speechend", "parlomat:unanswered"])
+    document.addEventListener(type, (e) => window.seen.events.push(type.slice(9) + " " + (e.detail.index ?? e.detail.text)));
 }`;
 
 // ---------------------------------------------------------------- Firefox over WebDriver BiDi
@@ -71,7 +72,7 @@ async function firefox() {
     name: `Firefox ${execFileSync("firefox-esr", ["--version"]).toString().trim()}`,
     open: (url) => send("browsingContext.navigate", { context, url, wait: "complete" }),
     evaluate: async (expression) => {
-      const r = await send("script.evaluate", { expression: `JSON.stringify(${expression})`, target: { context },
+      const r = await send("script.evaluate", { expression: `(async () => JSON.stringify(await (${expression})) ?? "null")()`, target: { context },
                                                 awaitPromise: true });
       if (r.type !== "success") throw new Error(JSON.stringify(r.exceptionDetails));
       return JSON.parse(r.result.value);
@@ -186,6 +187,9 @@ execFileSync(process.env.MAKE_WEB_BOT, [process.env.STAGED_WORKSPACE, join(folde
 const flash = join(folder, "workspace", "flash");
 const embed = readFileSync(join(flash, "embed-code.txt"), "utf8");
 writeFileSync(join(flash, "site.html"), `<!DOCTYPE html><html lang="de"><meta charset="utf-8"><title>Site</title>\n${embed}`);
+makeClickBot(flash, "Knack", "Anna");
+writeFileSync(join(flash, "clicks.html"), `<!DOCTYPE html><html lang="de"><meta charset="utf-8"><title>Clicks</title>\n` +
+              embed.replaceAll("bot=B%C3%BCro %26 Co", "bot=Knack"));
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".txt": "text/plain; charset=utf-8",
                 ".mp3": "audio/mpeg", ".jpg": "image/jpeg", ".png": "image/png" };
 const server = createServer((request, response) => {
@@ -235,7 +239,56 @@ try {
       warnings: window.seen.warnings }; })()`);
     console.log(`${how}: read as ${type}; loaded ${loaded}; ${matches.join(", ")}; after a click ${after ? "" : "(nothing within 10 s) "}` +
                 JSON.stringify(seen, null, 1));
+    // How far the mouth is from what is heard: where the browser's own decoder hears the greeting
+    // begin, against the log's first sound moved by the start the player waits out.
+    const timing = await browser.evaluate(`(async () => {
+      const p = window.Parlomat.players[0];
+      const delay = Number(p.element.dataset.delay);
+      const log = (await p.logs[0]).filter((v) => v.id !== 0)[0];
+      let onset = null;
+      try {
+        const bytes = await (await fetch(p.url(p.folder + "0.mp3"))).arrayBuffer();
+        const sound = await new OfflineAudioContext(1, 1, 44100).decodeAudioData(bytes);
+        const data = sound.getChannelData(0);
+        onset = Math.round((1000 * data.findIndex((v) => Math.abs(v) > 0.02)) / sound.sampleRate);
+      } catch (e) {}
+      return { duration: Math.round(p.audio.duration * 1000), delay, logSound: log.start, decodedSound: onset,
+               offset: onset === null ? null : onset - (log.start + delay) };
+    })()`);
+    console.log(`${how}: the mouth waits ${timing.delay} ms; the log's first sound at ${timing.logSound} ms, ` +
+                `the decoder's at ${timing.decodedSound} ms: the mouth is ${timing.offset} ms from what is heard ` +
+                `(duration ${timing.duration} ms)`);
+    await browser.evaluate(`window.Parlomat.players[0].ask("Wie ist das Wetter?")`);
+    const told = await until(browser, `window.seen.events.includes("unanswered Wie ist das Wetter?")`);
+    console.log(`${how}: an unanswered question is ${told ? "" : "NOT "}told to the page`);
+    failed ||= !told;
     failed ||= !type.startsWith("text/html") || loaded !== "idle" || matches[0] !== "hlife: 2 typo" || /missing/.test(seen.status);
+  }
+  // The clicks at 8, 16 and 22.05 kHz (see clicks.mjs): where the browser's decoder hears each, and when the
+  // mouth closes (the log's 500 ms moved by the start that the player waits out).
+  await browser.open(`http://127.0.0.1:${server.address().port}/clicks.html`);
+  await until(browser, `window.Parlomat?.players[0]?.element.dataset.state === "idle"`);
+  // A click on the page first: browsers let a page play sound only after one.
+  await browser.click(5, 5);
+  for (const [i, rate] of CLICK_RATES.entries()) {
+    const click = await browser.evaluate(`(${clickHeard})("bots/Knack/", ${i})`);
+    // Asked up to three times: Firefox without a sound device may fail to start a sound.
+    let waited = null;
+    for (let attempt = 0; attempt < 3 && (waited === null || waited === undefined); attempt++) {
+      await browser.evaluate(`(() => { const p = window.Parlomat.players[0]; p.element.removeAttribute("data-delay");
+        p.ask(${JSON.stringify(CLICK_QUESTIONS[i])}); return 0; })()`);
+      waited = await until(browser, `window.Parlomat.players[0].element.dataset.delay`, 4000);
+    }
+    if (waited === null || waited === undefined) {
+      console.log(`${rate} Hz: the speech did not start`);
+      failed = true;
+      continue;
+    }
+    const delay = Number(waited);
+    const offset = 500 + delay - click;
+    console.log(`${rate} Hz${CLICK_TAGGED[i] ? " (LAME tag)" : ""}: the click is heard at ${click.toFixed(1)} ms, the mouth closes at ${500 + delay} ms ` +
+                `(${offset >= 0 ? "+" : ""}${offset.toFixed(1)} ms)`);
+    failed ||= !(Math.abs(offset) <= 20);
   }
 } finally {
   await browser.close();

@@ -18,6 +18,7 @@
 
 #include "core/dialogs.h"
 #include "core/embed_code.h"
+#include "core/near_words.h"
 #include "core/paths.h"
 #include "core/shell.h"
 #include "engine/speech_generation.h"
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
         << "=Hallo! Ich bin der Bot vom Büro.\r\n"
            "Preis Kosten=Unsere Preise finden Sie auf der Seite Angebote.\r\n"
            "Support Hilfe=Wir helfen Ihnen gern weiter.\r\n";
+    // The real words near its keywords, as the wizard writes them for a German voice.
+    updateNearWords(root + "flash/bots/" + bot + "/",
+                    {"=Hallo! Ich bin der Bot vom Büro.", "Preis Kosten=x", "Support Hilfe=x"},
+                    "de");
     std::ofstream(root + "flash/bots/" + bot + "/vars.txt", std::ios::binary)
         << "hint=Fragen Sie nach Preisen oder Hilfe&prompt=Ihre Frage:&button=Fragen"
            "&char=Anna&back=garden.jpg&music=calm.mp3";

@@ -1,21 +1,32 @@
 // How the HTML5 player chooses the entry for a question, under Node.js: each kind of closeness
-// and each guard against a false friend, on an English and a German bot; then the share of
-// visitor questions to the sample bots that get the entry meant.
+// and each guard against a false friend, on an English and a German bot, without and with the
+// real words near their keywords; then the share of visitor questions to the sample bots that
+// get the entry meant.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
+import { parseNearWords, parsePhrases } from "../../web/files.js";
+import { matcher } from "../../web/matcher.js";
 import { seen, unseen } from "./questions.mjs";
 
-const require = createRequire(import.meta.url);
-const { matcher, parsePhrases } = require("../../web/tts.js");
-
-const bot = (keywords) => matcher(parsePhrases(["=Hello", ...keywords.map((k, i) => `${k}=answer ${i + 1}`)].join("\r\n")));
+const bot = (keywords, near = null) =>
+  matcher(parsePhrases(["=Hello", ...keywords.map((k, i) => `${k}=answer ${i + 1}`)].join("\r\n")),
+          near && parseNearWords(near.join("\r\n")));
 
 const english = bot(["price cost", "hours open", "contact email", "weather forecast", "café", "house", "tea",
                      "12345", "price list", "contract"]);
 const german = bot(["Preis Kosten", "Support Hilfe", "Öffnungszeiten", "München Filiale", "Kontakt E-Mail",
                     "Straße", "Gruesse", "Reise Urlaub", "Kasse", "Tasse", "Tür"]);
+
+// The same kind of bots knowing the real words near their keywords, as nearwords.txt lists them
+// (a few of the words that Debian's word lists have there).
+const knowing = bot(["contact", "shipping", "cancel", "hotel", "cost", "back", "address", "experience", "price", "study"], [
+  "language=en", "contact=contacted contacts contract", "shipping=shopping shippings", "cancel=cancels cancer",
+  "hotel=hostel hotels", "cost=cast coast costs cot", "back=bach backs bank bark", "address=adders addressed",
+  "experience=experienced experiences", "price=priced priceless prices prince", "study=studio sturdy"]);
+const wissend = bot(["Preis", "Kasse", "Wetter", "kosten", "Kontakt"], [
+  "language=de", "preis=preise preiselbeere", "kasse=kassen kassette", "wetter=wette wettern",
+  "kosten=kasten koste kostet", "kontakt=kontakte"]);
 
 const cases = [
   // [bot, question, entry, why]
@@ -100,6 +111,29 @@ const cases = [
   ]],
 ];
 
+cases.push(["knowing the real words: another real word is no typo, a form is an inflection", [
+  [knowing, "contract", -1, "none"],
+  [knowing, "shopping", -1, "none"],
+  [knowing, "cancer", -1, "none"],
+  [knowing, "hostel", -1, "none"],
+  [knowing, "bank", -1, "none"],
+  [knowing, "costume", -1, "none"],     // not an inflection, whatever the word list says
+  [knowing, "priceless", -1, "none"],   // a longer real word
+  [wissend, "Kassette", -1, "none"],
+  [wissend, "Wette", -1, "none"],       // a real word that shares only a short stem
+  [knowing, "costs", 5, "form"],
+  [knowing, "costing", 5, "form"],
+  [knowing, "studies", 10, "form"],
+  [wissend, "Preise", 1, "form"],
+  [wissend, "kostet", 4, "form"],       // a real word, another form of the same verb
+  [knowing, "contakt", 1, "typo"],
+  [knowing, "bakc", 6, "typo"],         // four letters
+  [knowing, "adres", 7, "typo"],        // doubled letters as single ones
+  [knowing, "expierence", 8, "typo"],   // two edits in a long word
+  [knowing, "pricelist", 9, "compound"],
+  [wissend, "Preisliste", 1, "compound"],
+]]);
+
 for (const [kind, table] of cases) {
   test(kind, () => {
     for (const [matcherOf, question, index, why] of table)
@@ -108,14 +142,16 @@ for (const [kind, table] of cases) {
 }
 
 // The aim is 90 % of the questions and 95 % of the unrelated ones, with the sample bots' keywords
-// as they stand; the floors below keep what is reached. The questions missed ask in words that no
-// keyword has ("How much is it?") or with a typo the rule leaves out ("opne", "prise").
-for (const [name, questions, floor] of [["seen", seen, 96], ["unseen", unseen, 97]]) {
+// as they stand and the real words near them; the floors below keep what is reached. The
+// questions missed ask in words that no keyword has ("How much is it?") or with a typo that is
+// another real word ("how much do things cots").
+for (const [name, questions, floor] of [["seen", seen, 97], ["unseen", unseen, 100]]) {
   test(`the share of visitor questions to the sample bots that get the entry meant (${name})`, () => {
     const figures = { topics: [0, 0], unrelated: [0, 0] };
     for (const [bot, set] of Object.entries(questions)) {
       const phrases = readFileSync(new URL(`../../tools/sample/bots/${bot}/phrases.txt`, import.meta.url), "utf8");
-      const m = matcher(parsePhrases(phrases));
+      const near = readFileSync(new URL(`../../tools/sample/bots/${bot}/nearwords.txt`, import.meta.url), "utf8");
+      const m = matcher(parsePhrases(phrases), parseNearWords(near));
       const topics = set.topics.filter(([q, entry]) => m.match(q).index === entry).length;
       const unrelated = set.unrelated.filter((q) => m.match(q).index === -1).length;
       console.log(`${name}, ${bot}: ${topics} of ${set.topics.length} questions get their entry, ` +

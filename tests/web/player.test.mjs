@@ -11,6 +11,7 @@ import { tmpdir } from "node:os";
 import { join, extname } from "node:path";
 import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
+import { CLICK_QUESTIONS, CLICK_RATES, CLICK_TAGGED, clickHeard, makeClickBot } from "./clicks.mjs";
 
 const BOT = "Büro & Co";
 const PLAIN = "Schlicht";  // a complete bot whose character has only preview.jpg
@@ -19,6 +20,7 @@ const GAPS = "Lückenhaft"; // phrases without speech
 const DAMAGED = "Kaputt";    // speech files that no browser can play
 const SPEECHLESS = "Stumm";  // viseme logs without their speech
 const DISCORD = "Misston";   // music that no browser can play
+const CLICKS = "Knack";       // a click at 500 ms, encoded at 8, 16 and 22.05 kHz (see clicks.mjs)
 const GREETING = "Hallo! Ich bin der Bot vom Büro.";
 let root, flash, server, baseUrl, browser, embedCode;
 const requests = [];  // {path, status} of every request the server answered
@@ -42,7 +44,7 @@ function sitePage(bots, { viewport = true } = {}) {
 function makeBot(name, vars, withSpeech) {
   const folder = join(flash, "bots", name);
   mkdirSync(folder, { recursive: true });
-  for (const file of ["phrases.txt", ...(withSpeech ? ["0.mp3", "0.txt", "1.mp3", "1.txt", "2.mp3", "2.txt"] : [])])
+  for (const file of ["phrases.txt", "nearwords.txt", ...(withSpeech ? ["0.mp3", "0.txt", "1.mp3", "1.txt", "2.mp3", "2.txt"] : [])])
     copyFileSync(join(flash, "bots", BOT, file), join(folder, file));
   writeFileSync(join(folder, "vars.txt"), vars);
 }
@@ -76,6 +78,8 @@ before(async () => {
   writeFileSync(join(flash, "music", "kaputt.mp3"), "not a sound either".repeat(50));
   makeBot(DISCORD, damaged + "&music=kaputt.mp3", true);
   for (const bot of [DAMAGED, SPEECHLESS, DISCORD]) writeFileSync(join(flash, `${bot}.html`), sitePage([bot]));
+  makeClickBot(flash, CLICKS, "Ohne Mund");
+  writeFileSync(join(flash, `${CLICKS}.html`), sitePage([CLICKS]));
   // Pages opened from disk, with the bot's texts in a data script, as the test page has them.
   for (const bot of [GAPS, DAMAGED]) {
     const data = {};
@@ -229,8 +233,9 @@ async function askAndFollow(page, question) {
   await page.waitForFunction(() => window.Parlomat.players[0].audio.currentTime > 0.05);
   return everyFrame(page, () => {
     const player = window.Parlomat.players[0];
-    return { ms: player.audio.currentTime * 1000, viseme: Number(player.root.dataset.viseme),
-             entry: Number(player.root.dataset.entry) };
+    // The time of the speech: the audio's, less the MP3's start that the player waits out.
+    return { ms: player.audio.currentTime * 1000 - Number(player.root.dataset.delay || 0),
+             viseme: Number(player.root.dataset.viseme), entry: Number(player.root.dataset.entry) };
   });
 }
 
@@ -270,7 +275,7 @@ for (const [name, mode] of [["tts.html", "from disk"], ["tts.html", "over HTTP"]
     const log = visemeLog(1);
     const shown = new Set();
     for (const s of samples) {
-      // The viseme shown is the log's viseme at the audio's time, give or take 50 ms.
+      // The viseme shown is the log's viseme at the speech's time, give or take 50 ms.
       // After the log's end, until the audio ends, the mouth rests.
       const near = log.filter((v) => v.end > s.ms - 50 && v.start < s.ms + 50).map((v) => v.id);
       if (s.ms > log.at(-1).end - 50) near.push(0);
@@ -295,7 +300,7 @@ test("before the first touch only the texts, the preview and the background are 
   });
   const bot = `/bots/${BOT}/`;
   const paths = () => new Set(requests.map((r) => r.path));
-  const light = ["/site.html", "/tts.js", bot + "vars.txt", bot + "phrases.txt", "/chars/Anna/preview.jpg",
+  const light = ["/site.html", "/tts.js", bot + "vars.txt", bot + "phrases.txt", bot + "nearwords.txt", "/chars/Anna/preview.jpg",
                  "/backs/garden.jpg"];
   assert.deepEqual(paths(), new Set(light));
 
@@ -705,4 +710,50 @@ test("the page for Flash only stays as it was", async () => {
   assert.equal(await page.locator("object").count(), 1);
   assert.equal(await page.locator(".parlomat-player").count(), 0);
   await context.close();
+});
+
+test("the mouth closes with the click that is heard, at 8, 16 and 22.05 kHz, with and without the LAME tag", async () => {
+  const { page, problems } = await openPage(url(`${CLICKS}.html`));
+  for (const [i, rate] of CLICK_RATES.entries()) {
+    // Where the browser's own decoder hears the click, in the element's time.
+    const click = await page.evaluate(`(${clickHeard})("bots/${CLICKS}/", ${i})`);
+    await page.evaluate((q) => window.Parlomat.players[0].ask(q), CLICK_QUESTIONS[i]);
+    await page.waitForFunction(() => window.Parlomat.players[0].element.dataset.state === "speaking");
+    const samples = await everyFrame(page, () => {
+      const p = window.Parlomat.players[0];
+      return { ms: p.audio.currentTime * 1000, viseme: Number(p.element.dataset.viseme),
+               delay: Number(p.element.dataset.delay) };
+    });
+    const delay = samples.at(-1).delay;
+    // The mouth closes when the audio's time, less the start it waits out, reaches the log's 500 ms.
+    const closes = 500 + delay;
+    assert.ok(Math.abs(closes - click) <= 20, `${rate} Hz: the click at ${click.toFixed(1)} ms, the mouth at ${closes} ms`);
+    for (const s of samples) {
+      if (Math.abs(s.ms - closes) < 5 || Math.abs(s.ms - closes - 100) < 5) continue;  // the frame of the change
+      assert.equal(s.viseme, s.ms >= closes && s.ms < closes + 100 ? 21 : 0, `${rate} Hz at ${s.ms.toFixed(1)} ms`);
+    }
+    console.log(`${rate} Hz${CLICK_TAGGED[i] ? " (LAME tag)" : ""}: the click is heard at ${click.toFixed(1)} ms, the mouth closes at ${closes} ms`);
+    await page.evaluate(() => window.Parlomat.players[0].stop());
+  }
+  // A bot made without nearwords.txt is matched without it, and the player does not complain.
+  assert.deepEqual(problems.filter((p) => !/404/.test(p)), []);
+  assert.ok(problems.some((p) => p.includes("nearwords.txt")));
+  await page.close();
+});
+
+test("a question that no keyword matches is told to the page", async () => {
+  const { page, problems } = await openPage(url("site.html"));
+  await page.evaluate(() => {
+    window.unanswered = [];
+    document.addEventListener("parlomat:unanswered", (e) => window.unanswered.push({ ...e.detail, bubbles: e.bubbles }));
+  });
+  for (const question of ["Wie ist das Wetter?", "Preis?", "  ", "Wo parke ich?"]) {
+    await page.locator(".parlomat-player input").fill(question);
+    await page.locator(".parlomat-player input").press("Enter");
+  }
+  await page.waitForFunction(() => window.unanswered.length === 2);
+  assert.deepEqual(await page.evaluate(() => window.unanswered), [
+    { bot: BOT, text: "Wie ist das Wetter?", bubbles: true }, { bot: BOT, text: "Wo parke ich?", bubbles: true }]);
+  assert.deepEqual(problems, []);
+  await page.close();
 });
