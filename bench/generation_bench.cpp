@@ -29,6 +29,7 @@
 #include "gui/layout.h"
 #include "gui/main.h"
 #include "phrases.h"
+#include "shell.h"
 #include "platform/espeak_synth.h"
 #include "platform/platform.h"
 
@@ -44,21 +45,6 @@ double selfCpu() {
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
            u.ru_stime.tv_usec / 1e6;
-}
-int shell(const std::string& command) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
 }
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

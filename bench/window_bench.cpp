@@ -31,6 +31,7 @@
 #include "gui/layout.h"
 #include "gui/main.h"
 #include "phrases.h"
+#include "shell.h"
 #include "platform/espeak_synth.h"
 #include "platform/process_spawner.h"
 #include "platform/qt_dialogs.h"
@@ -106,17 +107,6 @@ double generate(bool aloud, std::string& status) {
     return longest;
 }
 
-int run(const std::string& command) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
-
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -131,7 +121,7 @@ uint32_t little(const std::string& bytes, size_t at, int size) {
 
 // The length and rate of an MP3 file decoded (16-bit samples; its fmt and data chunks).
 std::pair<double, int> decodedSeconds(const std::string& mp3, const std::string& scratch) {
-    run("lame --quiet --decode '" + mp3 + "' '" + scratch + "'");
+    shell("lame --quiet --decode " + shellQuoted(mp3) + " " + shellQuoted(scratch));
     const std::string wav = readAll(scratch);
     uint32_t rate = 0, channels = 1, data = 0;
     for (size_t at = 12; at + 8 <= wav.size();) {
