@@ -90,13 +90,7 @@ SpeechRecord parseSpeechRecord(const std::string& text) {
 
 namespace {
 
-// The rows wanted, as a list of sources each of its own or as phrases spoken with one voice.
-struct SourceList {
-    const std::vector<SpeechSource>& sources;
-    size_t size() const { return sources.size(); }
-    bool madeFrom(size_t n, const SpeechSource& made) const { return made == sources[n]; }
-    std::string keyOf(size_t n) const { return key(sources[n]); }
-};
+// The rows wanted: phrases spoken with one voice.
 struct OneVoice {
     const WantedSpeech& wanted;
     size_t size() const { return wanted.size(); }
@@ -149,11 +143,6 @@ std::vector<SpeechMove> movesOf(const SpeechRecord& record, const Wanted& wanted
 
 }  // namespace
 
-std::vector<RowSpeech> rowSpeech(const SpeechRecord& record,
-                                 const std::vector<SpeechSource>& wanted) {
-    return statesOf(record, SourceList{wanted});
-}
-
 std::vector<RowSpeech> rowSpeech(const SpeechRecord& record, const WantedSpeech& wanted) {
     return statesOf(record, OneVoice{wanted});
 }
@@ -181,11 +170,6 @@ std::string speechCountText(const SpeechCount& count, int rows) {
     if (count.stale > 0)
         text += format("%d %s out of date", count.stale, count.stale == 1 ? "is" : "are");
     return text + ".";
-}
-
-std::vector<SpeechMove> planSpeechMoves(const SpeechRecord& record,
-                                        const std::vector<SpeechSource>& wanted) {
-    return movesOf(record, SourceList{wanted});
 }
 
 std::vector<SpeechMove> planSpeechMoves(const SpeechRecord& record, const WantedSpeech& wanted) {

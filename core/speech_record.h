@@ -56,8 +56,6 @@ SpeechRecord parseSpeechRecord(const std::string& text);
 enum class RowSpeech { kCurrent, kStale, kMissing };
 
 // The state of each row of `wanted` (what each row would be made from now).
-std::vector<RowSpeech> rowSpeech(const SpeechRecord& record,
-                                 const std::vector<SpeechSource>& wanted);
 std::vector<RowSpeech> rowSpeech(const SpeechRecord& record, const WantedSpeech& wanted);
 
 // How many rows need their speech made: none yet, or out of date.
@@ -78,8 +76,6 @@ struct SpeechMove {
 // The moves that give rows of `wanted` whose speech is not current the files of another row that
 // were made from just what they want, when that row does not need them itself (it says
 // something else now, or lies beyond the end of the list). Each source serves one row.
-std::vector<SpeechMove> planSpeechMoves(const SpeechRecord& record,
-                                        const std::vector<SpeechSource>& wanted);
 std::vector<SpeechMove> planSpeechMoves(const SpeechRecord& record, const WantedSpeech& wanted);
 
 // The bot folder's speech.txt (`folder` ends with "/"), and its one writer: writes the record

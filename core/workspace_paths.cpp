@@ -24,18 +24,6 @@ std::string musicFolder() {
 std::string botFolder(const std::string& bot) {
     return botsFolder() + "/" + bot + "/";
 }
-std::string phraseListPath(const std::string& bot) {
-    return botFolder(bot) + "phrases.txt";
-}
-std::string settingsPath(const std::string& bot) {
-    return botFolder(bot) + "vars.txt";
-}
-std::string speechRecordPath(const std::string& bot) {
-    return botFolder(bot) + "speech.txt";
-}
-std::string phraseFilePath(const std::string& bot, int n, const char* extension) {
-    return botFolder(bot) + std::to_string(n) + extension;
-}
 
 std::string characterPreviewPath(const std::string& character) {
     return charactersFolder() + "/" + character + "/preview.jpg";

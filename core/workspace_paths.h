@@ -18,13 +18,8 @@ std::string charactersFolder();
 std::string backgroundsFolder();
 std::string musicFolder();
 
-// flash/bots/{bot}/, and the bot's files in it.
+// flash/bots/{bot}/ (the bot object, core/bot_files, names the files in it).
 std::string botFolder(const std::string& bot);
-std::string phraseListPath(const std::string& bot);    // phrases.txt
-std::string settingsPath(const std::string& bot);      // vars.txt
-std::string speechRecordPath(const std::string& bot);  // speech.txt: what the speech was made from
-// The files of phrase row n: n.wav, n.mp3 and n.txt, `extension` with its dot.
-std::string phraseFilePath(const std::string& bot, int n, const char* extension);
 
 // flash/chars/{character}/preview.jpg, flash/backs/{file}, flash/music/{file}.
 std::string characterPreviewPath(const std::string& character);

@@ -34,28 +34,22 @@ TEST(SpeechRecord, ReadsBackWhatItWritesAndSkipsWhatItCannotRead) {
     EXPECT_EQ(parseSpeechRecord("4\tV\t0\t100\tp\r\n").rows.at(4).phrase, "p");
 }
 
-TEST(SpeechRecord, EachRowIsCurrentStaleOrMissingAsTheListStands) {
-    const SpeechRecord record =
-        madeOf({{0, said("a")}, {1, said("b")}, {2, said("c")}, {5, said("x")}});
-    const auto states = [&](std::vector<SpeechSource> wanted) { return rowSpeech(record, wanted); };
-    using R = RowSpeech;
-    EXPECT_EQ(states({said("a"), said("b"), said("c")}),
-              (std::vector<R>{R::kCurrent, R::kCurrent, R::kCurrent}));
-    EXPECT_EQ(states({said("a"), said("B"), said("c"), said("d")}),
-              (std::vector<R>{R::kCurrent, R::kStale, R::kCurrent, R::kMissing}));
-    EXPECT_EQ(states({said("a", "W"), said("b", "V", 1), said("c", "V", 0, 99)}),
-              (std::vector<R>{R::kStale, R::kStale, R::kStale}));
-    EXPECT_EQ(countSpeech(states({said("a"), said("B"), said("c"), said("d")})).needed(), 2);
-}
-
-TEST(SpeechRecord, RowsThatOnlyMovedTakeTheirFilesAlong) {
+TEST(SpeechRecord, EachRowIsCurrentStaleOrMissingAndRowsThatOnlyMovedTakeTheirFilesAlong) {
     const SpeechRecord record =
         madeOf({{0, said("a")}, {1, said("b")}, {2, said("c")}, {3, said("d")}, {7, said("old")}});
+    using R = RowSpeech;
     using M = std::vector<SpeechMove>;
+    const auto states = [&](std::vector<std::string> list, SpeechVoice voice = {"V", 0, 100}) {
+        return rowSpeech(record, WantedSpeech{list, voice});
+    };
+    EXPECT_EQ(states({"a", "B", "c", "d", "e"}),
+              (std::vector<R>{R::kCurrent, R::kStale, R::kCurrent, R::kCurrent, R::kMissing}));
+    for (const SpeechVoice& other : {SpeechVoice{"W", 0, 100}, {"V", 1, 100}, {"V", 0, 99}})
+        EXPECT_EQ(states({"a"}, other), std::vector<R>{R::kStale});
+    EXPECT_EQ(countSpeech(states({"a", "B", "c", "d", "e"})).needed(), 2);
+
     const auto moves = [&](std::vector<std::string> list, const std::string& voice = "V") {
-        std::vector<SpeechSource> wanted;
-        for (const auto& p : list) wanted.push_back(said(p, voice));
-        return planSpeechMoves(record, wanted);
+        return planSpeechMoves(record, WantedSpeech{list, {voice, 0, 100}});
     };
     EXPECT_EQ(moves({"a", "b", "c", "d"}), M{});
     EXPECT_EQ(moves({"a", "c", "d"}), (M{{2, 1}, {3, 2}}));                      // "b" deleted
