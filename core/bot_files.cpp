@@ -38,6 +38,7 @@ void BotFiles::close() {
     written_.clear();
     writtenSpoken_.clear();
     incompleteList_ = false;
+    nearWordsFailure_.clear();
     record_ = {};
     pronunciations_.clear();
     pronouncer_ = {};
@@ -73,12 +74,22 @@ std::string BotFiles::keepIncompleteList() {
     return backup;
 }
 
-void BotFiles::writeList(const std::vector<std::string>& entries,
-                         const std::string& voiceLanguage) {
+void BotFiles::writeList(const std::vector<std::string>& entries) {
     if (!isOpen()) return;
     WriteFileText(folder() + kPhraseList, encodePhraseList(entries));
     useList(entries);
-    updateNearWords(folder(), written_, voiceLanguage);
+}
+
+void BotFiles::updateNearWords(const std::string& voiceLanguage) {
+    if (!isOpen()) return;
+    try {
+        ::updateNearWords(folder(), written_, voiceLanguage);
+        nearWordsFailure_.clear();
+    } catch (const std::exception& error) {
+        if (error.what() == nearWordsFailure_) return;
+        nearWordsFailure_ = error.what();
+        throw;
+    }
 }
 
 void BotFiles::useList(const std::vector<std::string>& entries) {
@@ -128,35 +139,35 @@ void BotFiles::writeSettings(const BotSettings& settings) const {
 std::vector<std::string> BotFiles::readPronunciations() {
     if (!isOpen()) return {};
     std::vector<std::string> problems;
-    PronunciationList list = ::readPronunciations(folder(), &problems);
-    pronunciations_ = std::move(list);
-    pronouncer_ = Pronouncer(pronunciations_);
-    for (size_t n = 0; n < written_.size(); ++n) writtenSpoken_[n] = spokenOfEntry(written_[n]);
+    usePronunciations(::readPronunciations(folder(), &problems));
     return problems;
 }
 
 std::string BotFiles::storePronunciations(const PronunciationList& list) {
     const std::string backup = writePronunciations(folder(), list);
-    pronunciations_ = list;
+    usePronunciations(list);
+    return backup;
+}
+
+void BotFiles::usePronunciations(PronunciationList list) {
+    pronunciations_ = std::move(list);
     pronouncer_ = Pronouncer(pronunciations_);
     for (size_t n = 0; n < written_.size(); ++n) writtenSpoken_[n] = spokenOfEntry(written_[n]);
-    return backup;
 }
 
 SpeechSource BotFiles::sourceOf(const std::string& entry, const SpeechVoice& voice) const {
     return {spokenOfEntry(entry), voice.voice, voice.rate, voice.volume};
 }
 
-void BotFiles::keepVoice(const std::optional<std::string>& voice, int rate, int volume,
-                         const std::string& voiceLanguage) {
+bool BotFiles::keepVoice(const std::optional<std::string>& voice, int rate, int volume) {
     if (!isOpen() || (record_.voice == voice && record_.rate == rate && record_.volume == volume))
-        return;
+        return false;
     const bool otherVoice = record_.voice != voice;
     record_.voice = voice;
     record_.rate = rate;
     record_.volume = volume;
     writeSpeechRecord(folder(), record_);
-    if (otherVoice) updateNearWords(folder(), written_, voiceLanguage);
+    return otherVoice;
 }
 
 std::vector<RowSpeech> BotFiles::rowStates(const std::vector<std::string>& entries,

@@ -42,10 +42,13 @@ public:
     // Before the first write over a list file that could not be read whole: keeps its bytes in
     // a backup beside it, whose path is returned (empty: no backup was needed).
     std::string keepIncompleteList();
-    // Writes the list and takes it as the list written, and brings the real words near its
-    // keywords (nearwords.txt, for the player) in step with it in the language of the bot's
-    // voice (its token's Language). Raises the errors of WriteFileText.
-    void writeList(const std::vector<std::string>& entries, const std::string& voiceLanguage);
+    // Writes the list and takes it as the list written. Raises the errors of WriteFileText.
+    void writeList(const std::vector<std::string>& entries);
+    // Brings the real words near the keywords of the list as written (nearwords.txt, for the
+    // player) in step with it, in the language of the bot's voice (its token's Language). A
+    // failure is raised once: while the same failure lasts it is not raised again, and the
+    // player matches with what the file held.
+    void updateNearWords(const std::string& voiceLanguage);
     const std::vector<std::string>& writtenList() const { return written_; }
 
     // The pieces of the settings file (nothing without the file); raises its read error.
@@ -67,9 +70,8 @@ public:
 
     const SpeechRecord& record() const { return record_; }
     // The voice, rate and volume the bot speaks with from now on; written when they changed.
-    // Another voice may speak another language: the player's real words follow it.
-    void keepVoice(const std::optional<std::string>& voice, int rate, int volume,
-                   const std::string& voiceLanguage);
+    // True when the voice itself changed (it may speak another language).
+    bool keepVoice(const std::optional<std::string>& voice, int rate, int volume);
     // The speech of each row of `entries` (the list as the grid shows it) with `voice`: made
     // from what the row says now, out of date, or not made.
     std::vector<RowSpeech> rowStates(const std::vector<std::string>& entries,
@@ -84,6 +86,7 @@ public:
 
 private:
     void useList(const std::vector<std::string>& entries);
+    void usePronunciations(PronunciationList list);
     std::string spokenOfEntry(const std::string& entry) const;
 
     std::string name_;
@@ -91,6 +94,7 @@ private:
     std::vector<std::string> written_;
     std::vector<std::string> writtenSpoken_;  // what each entry of `written_` is spoken as
     bool incompleteList_ = false;
+    std::string nearWordsFailure_;  // the failure of nearwords.txt last raised
     SpeechRecord record_;
     PronunciationList pronunciations_;
     Pronouncer pronouncer_;

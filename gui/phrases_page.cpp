@@ -62,9 +62,18 @@ void TfrmTextToSpeech::SavePhraseList() {
                    "(bytes that are not UTF-8, or a NUL character). Its original content was "
                    "kept in \"%s\".",
                    botName().c_str(), backup.c_str()));
-    BotFiles1->writeList(ValueListEditor1->Strings(), voiceLanguage(SpVoice));
+    BotFiles1->writeList(ValueListEditor1->Strings());
     Trace("list saved");
+    // The player's real words near the keywords follow the list; should they fail, the files of
+    // the rows are matched to the list all the same, and the failure is told after.
+    std::exception_ptr failure;
+    try {
+        BotFiles1->updateNearWords(voiceLanguage(SpVoice));
+    } catch (...) {
+        failure = std::current_exception();
+    }
     matchSpeechFiles();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TfrmTextToSpeech::ValueListEditor1SetEditText(QObject*, int ACol, int ARow,

@@ -77,7 +77,9 @@ void TfrmTextToSpeech::rememberBotVoice() {
         item ? std::optional(item->text().toStdString()) : std::nullopt;
     // The marks and counts follow the new voice whether or not the record can be written.
     try {
-        BotFiles1->keepVoice(voice, tbRate->value(), tbVolume->value(), voiceLanguage(SpVoice));
+        // Another voice may speak another language: the player's real words follow it.
+        if (BotFiles1->keepVoice(voice, tbRate->value(), tbVolume->value()))
+            BotFiles1->updateNearWords(voiceLanguage(SpVoice));
     } catch (...) {
         showSpeechState();
         throw;

@@ -5,6 +5,7 @@
 
 #include "core/bot_files.h"
 #include "core/errors.h"
+#include "core/near_words.h"
 #include "tests/support/files.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ TEST_F(Bot, OpeningTakesTheLockFinishesWhatWasLeftAndReadsTheRecord) {
     bot.close();
     EXPECT_TRUE(other.open("bot"));
     // Nothing is read or written for no bot.
-    bot.writeList({"a=b"}, "en");
+    bot.writeList({"a=b"});
     bot.writeSettings({"h", "p", "b", "c", "k", "Silence"});
     EXPECT_TRUE(bot.readList().empty());
     EXPECT_EQ(listFolder(workspace.path() + "flash/bots"), std::vector<std::string>{"bot"});
@@ -54,7 +55,7 @@ TEST_F(Bot, TheListSettingsAndPronunciationsAreReadAndWrittenHere) {
     EXPECT_EQ(bot.readList().size(), 0u);  // not UTF-8: shown as nothing, kept at the first write
     EXPECT_EQ(bot.keepIncompleteList(), file("phrases.txt.bak"));
     EXPECT_EQ(bot.keepIncompleteList(), "");
-    bot.writeList({"k=Die GmbH", "l=ok"}, "");
+    bot.writeList({"k=Die GmbH", "l=ok"});
     EXPECT_EQ(readFile(file("phrases.txt")), "k=Die GmbH\r\nl=ok\r\n");
     EXPECT_EQ(readFile(file("phrases.txt.bak")), damaged);
 
@@ -76,7 +77,7 @@ TEST_F(Bot, TheListSettingsAndPronunciationsAreReadAndWrittenHere) {
 TEST_F(Bot, RowsAreMarkedByWhatTheirSpeechWasMadeFromAndMovedRowsTakeTheirFiles) {
     workspace.addBot("bot");
     ASSERT_TRUE(bot.open("bot"));
-    bot.writeList({"=eins", "=zwei", "=drei"}, "");
+    bot.writeList({"=eins", "=zwei", "=drei"});
     made(0, "eins");
     made(1, "zwei");
     made(2, "drei");
@@ -90,11 +91,25 @@ TEST_F(Bot, RowsAreMarkedByWhatTheirSpeechWasMadeFromAndMovedRowsTakeTheirFiles)
     EXPECT_EQ(bot.rowStates({"=eins"}, {"Ben", 0, 100}), std::vector<R>{R::kStale});
 
     // "zwei" deleted: "drei" takes its files from row 2 to row 1.
-    bot.writeList({"=eins", "=drei"}, "");
+    bot.writeList({"=eins", "=drei"});
     bot.matchSpeechToList(voice);
     EXPECT_EQ(readFile(file("1.mp3")), "speech of drei");
     EXPECT_EQ(bot.rowStates({"=eins", "=drei"}, voice), (std::vector<R>{R::kCurrent, R::kCurrent}));
     EXPECT_EQ(readFile(file("speech.txt")), "0\tAnna\t0\t100\teins\n1\tAnna\t0\t100\tdrei\n");
     bot.forgetRow(1);
     EXPECT_EQ(readFile(file("speech.txt")), "0\tAnna\t0\t100\teins\n");
+}
+
+TEST_F(Bot, ANearWordsFileThatCannotBeWrittenIsToldOnceAndTheListIsWrittenAllTheSame) {
+    setWordListFolderForTests(TEST_WORD_LISTS);
+    workspace.addBot("bot");
+    ASSERT_TRUE(bot.open("bot"));
+    fs::create_directory(file("nearwords.txt"));
+    bot.writeList({"contact=Write to us."});
+    EXPECT_EQ(errorMessageOf([&] { bot.updateNearWords("en-us"); }),
+              "Cannot create file \"" + file("nearwords.txt") + "\". Is a directory");
+    bot.writeList({"contact email=Write to us."});
+    EXPECT_EQ(errorMessageOf([&] { bot.updateNearWords("en-us"); }), "(no error)");
+    EXPECT_EQ(readFile(file("phrases.txt")), "contact email=Write to us.\r\n");
+    setWordListFolderForTests({});
 }
