@@ -37,12 +37,19 @@ constexpr long long kWavHeaderBytes = 44;
 // Why the folder of `file` has no room for `bytes` more (a full disk, a quota): the system's
 // text, or empty when it has room.
 std::string noRoomFor(const std::string& file, long long bytes) {
-    std::string name = folderOf(file) + ".room-XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    // A file without a name (nothing is left behind, whatever happens), or a named one where
+    // the file system cannot make those.
+    const std::string folder = folderOf(file);
+    std::string name;
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != ENOSPC && errno != EDQUOT) {
+        name = folder + ".room-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+    }
     if (fd < 0) return errno == ENOSPC || errno == EDQUOT ? systemErrorText(errno) : std::string();
     const int err = ::posix_fallocate(fd, 0, std::max<long long>(bytes, 1));
     ::close(fd);
-    ::unlink(name.c_str());
+    if (!name.empty()) ::unlink(name.c_str());
     return err == ENOSPC || err == EDQUOT || err == EFBIG ? systemErrorText(err) : std::string();
 }
 }  // namespace
@@ -96,7 +103,7 @@ EncoderOutcome encodeMp3File(const std::string& program, const std::vector<std::
     EncoderOutcome outcome = runAndJudge(program, arguments, mp3, limits);
     // An encoder that could not write its file on a full disk says so nowhere we can read.
     struct stat wav {};
-    if (!outcome.made() && !outcome.killed && arguments.size() == 3 &&
+    if (outcome.started && !outcome.made() && !outcome.killed && arguments.size() == 3 &&
         ::stat(arguments[1].c_str(), &wav) == 0)
         outcome.noRoom = noRoomFor(mp3, wav.st_size);
     return outcome;

@@ -1,5 +1,8 @@
 #include "core/encoder_pool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 EncoderPool::EncoderPool(int workers, std::function<void()> finished)
     : finished_(std::move(finished)) {
     for (int i = 0; i < std::max(workers, 1); ++i) threads_.emplace_back([this] { work(); });
@@ -39,6 +42,9 @@ int EncoderPool::coreCount() {
 }
 
 void EncoderPool::work() {
+    // Below the window in the processor's queue, and so the encoders this thread starts: on a
+    // busy machine the window answers first.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     for (;;) {
         Job job;
         {
