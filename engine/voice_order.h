@@ -17,6 +17,10 @@ struct VoiceRank {
     int naturalness = 0;
 };
 
+// The natural German voice that start-up prefers after the design's own (SVOX Pico's), as its
+// synthesiser names it.
+inline constexpr const char* kNaturalGermanVoice = "Pico German (Germany)";
+
 // The language of the user's locale as a tag ("de-de" for de_DE.UTF-8), from LC_ALL,
 // LC_MESSAGES or LANG in that order; "en-us" when the locale names none (C, POSIX, unset).
 std::string localeLanguage();

@@ -10,13 +10,14 @@
 #include "core/text16.h"
 #include "core/workspace_paths.h"
 #include "engine/SpeechLib_TLB.h"
+#include "engine/voice_order.h"
 #include "gui/layout.h"
 #include "gui/main.h"
 
 namespace {
 // The voice that start-up chooses when the engine lists it, the first of these found: the natural
 // German female voice the program was made for, else SVOX Pico's German voice.
-constexpr const char* kPreferredVoices[] = {"ScanSoft Steffi_Full_22kHz", "Pico German (Germany)"};
+constexpr const char* kPreferredVoices[] = {"ScanSoft Steffi_Full_22kHz", kNaturalGermanVoice};
 
 // The token an entry of the voice list holds one reference to.
 ISpeechObjectToken* tokenOf(const QListWidgetItem* item) {

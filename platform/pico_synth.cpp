@@ -12,6 +12,7 @@
 
 #include "core/text16.h"
 #include "core/visemes.h"
+#include "engine/voice_order.h"
 #include "platform/espeak_synth.h"
 
 // The part of Pico's interface used here, as its header declares it. The library is loaded at run
@@ -87,7 +88,7 @@ struct Language {
     const char* espeakVoice;
 };
 constexpr Language kLanguages[] = {
-    {"de-DE", "Pico German (Germany)", "de-de", "gmw/de+f5"},
+    {"de-DE", kNaturalGermanVoice, "de-de", "gmw/de+f5"},
     {"en-US", "Pico English (America)", "en-us", "gmw/en-US+f5"},
     {"en-GB", "Pico English (Great Britain)", "en-gb", "gmw/en+f5"},
     {"es-ES", "Pico Spanish (Spain)", "es-es", "roa/es+f5"},
