@@ -129,7 +129,14 @@ void PronunciationsEditor::done(int result) {
             }
         }
         valid = true;
-        store_(typed);
+        try {
+            store_(typed);
+        } catch (const AppError& error) {
+            throw AppError(error.kind(), std::string(error.what()) +
+                                             ". Closing the editor again tries once more, and "
+                                             "leaves without the list if it still cannot be "
+                                             "stored");
+        }
     });
     if (stored) return QDialog::done(result);
     if (valid) unstored_ = typed;

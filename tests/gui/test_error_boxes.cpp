@@ -329,7 +329,9 @@ TEST_F(ErrorBoxes, ThePronunciationsEditorTellsEachErrorInARealBoxAndLosesNothin
     const std::vector<std::string> shown = boxes.waitFor(6);
     EXPECT_EQ(shown[3],
               title() + "Pronunciation 1 cannot be kept. The spoken form of \"FAQ\" is empty.");
-    EXPECT_EQ(shown[4], title() + "Cannot create file \"" + list + "\". Is a directory.");
+    EXPECT_EQ(shown[4], title() + "Cannot create file \"" + list +
+                            "\". Is a directory. Closing the editor again tries once more, and "
+                            "leaves without the list if it still cannot be stored.");
     EXPECT_EQ(shown[5],
               "Warning: The pronunciations of the bot \"bot\" held lines that were left "
               "out. Its original content was kept in \"" +
@@ -434,7 +436,9 @@ TEST_F(ErrorBoxes, ThePronunciationsEditorNeverWritesWhatItCannotReadAndCanAlway
     EXPECT_EQ(boxes.closed()[0], title() + "The list cannot be stored: it takes " +
                                      std::to_string(stored) +
                                      " bytes, more than the 1 MiB that a list of pronunciations "
-                                     "may hold. Shorten or delete entries.");
+                                     "may hold. Shorten or delete entries. Closing the editor "
+                                     "again tries once more, and leaves without the list if it "
+                                     "still cannot be stored.");
     EXPECT_EQ(readFile(list), bytes);
     EXPECT_EQ(inUse(), 33u);
 
