@@ -50,8 +50,9 @@ export function mp3Start(b) {
 // mp3Start found (null: nothing known), `duration` the element's duration in seconds, and
 // `logEnd` the end of the viseme log in milliseconds, which is the length of the speech.
 export function startDelayMs(start, duration, logEnd) {
-  const rate = start ? start.rate : null;
-  const delay = (start && start.encoderDelay !== null ? start.encoderDelay : ENCODER_DELAY) + DECODER_DELAY;
+  if (!start) return unknownStartMs(duration, logEnd);
+  const rate = start.rate;
+  const delay = (start.encoderDelay !== null ? start.encoderDelay : ENCODER_DELAY) + DECODER_DELAY;
   if (!rate) return 0;
   const delayMs = (1000 * delay) / rate;
   if (!(duration > 0)) return delayMs;
@@ -74,4 +75,29 @@ export function startDelayMs(start, duration, logEnd) {
   }
   const nearest = (list) => Math.min(...list.map((length) => Math.abs(heard - length)));
   return nearest(kept) <= nearest(removed) ? delayMs : 0;
+}
+
+// The start when the first bytes could not be read (another site without CORS, a proxy that
+// refuses ranges): the extra length the element has beyond the speech is the encoder's and
+// decoder's start plus at most a frame of padding at the end, at one of the MP3 rates; the rate
+// whose start fits it best is taken. Without a length to go by, the start at 22,050 Hz, the rate
+// of most voices.
+function unknownStartMs(duration, logEnd) {
+  const delay = ENCODER_DELAY + DECODER_DELAY;
+  if (!(duration > 0) || !(logEnd > 0)) return (1000 * delay) / 22050;
+  const extra = duration * 1000 - logEnd;
+  let best = 0;
+  let bestRest = Infinity;
+  for (const rates of Object.values(RATES)) {
+    for (const rate of rates) {
+      const startMs = (1000 * delay) / rate;
+      const frameMs = (1000 * (rate >= 32000 ? 1152 : 576)) / rate;
+      const rest = extra - startMs;
+      if (rest >= -1 && rest <= frameMs + 1 && rest < bestRest) {
+        best = startMs;
+        bestRest = rest;
+      }
+    }
+  }
+  return best;  // nothing fits: the browser removed the start itself
 }
