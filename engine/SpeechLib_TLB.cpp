@@ -104,11 +104,7 @@ TSpVoice::TSpVoice(QObject* owner) : QObject(owner) {
     if (SpeechEngine* engine = Installed<SpeechEngine>::get()) engine_ = engine->connect();
     if (!engine_) raiseEngineError("The speech engine is not available.");
     SpeechEngineVoice::Sink sink;
-    sink.endStream = [this](int stream, int64_t position) {
-        if (!(eventInterests_ & SVEEndInputStream)) return;
-        if (OnEndStream) OnEndStream(this, stream, QVariant::fromValue<qlonglong>(position));
-        emit streamEnded(stream);
-    };
+    sink.endStream = [this](int stream, int64_t position) { endOf(stream, position); };
     sink.viseme = [this](int stream, int64_t position, int duration, SpeechVisemeType next,
                          SpeechVisemeFeature feature, SpeechVisemeType current) {
         if (!(eventInterests_ & SVEViseme)) return;
@@ -121,6 +117,12 @@ TSpVoice::TSpVoice(QObject* owner) : QObject(owner) {
 }
 
 TSpVoice::~TSpVoice() = default;
+
+void TSpVoice::endOf(int stream, int64_t position) {
+    if (!(eventInterests_ & SVEEndInputStream)) return;
+    if (OnEndStream) OnEndStream(this, stream, QVariant::fromValue<qlonglong>(position));
+    emit streamEnded(stream);
+}
 
 Ref<ISpeechObjectTokens> TSpVoice::GetVoices(const std::u16string&, const std::u16string&) {
     return engine_->voices();
@@ -155,10 +157,23 @@ void TSpVoice::setVolume(int volume) {
 
 int TSpVoice::Speak(const std::u16string& Text, int Flags) {
     if (Flags & SVSFPurgeBeforeSpeak) {
+        purgedThrough_ = lastStream_;
         engine_->purge();
         if (Text.empty()) return 0;
     }
-    RenderedSpeech speech = engine_->render(Text);
+    if ((Flags & SVSFlagsAsync) && !output_) {
+        lastStream_ =
+            engine_->renderLater(Text, [this](RenderedSpeech speech, std::exception_ptr error) {
+                if (speech.stream <= purgedThrough_)
+                    endOf(speech.stream, 0);  // ended before it could be heard
+                else if (error && OnRenderError)
+                    OnRenderError(error);
+                else if (!error)
+                    engine_->play(std::move(speech));
+            });
+        return lastStream_;
+    }
+    RenderedSpeech speech = Render(Text);
     const int stream = speech.stream;
     if (output_)
         output_->writeSamples(speech.samples.data(), speech.samples.size(), speech.sampleRate);
@@ -169,7 +184,24 @@ int TSpVoice::Speak(const std::u16string& Text, int Flags) {
 }
 
 RenderedSpeech TSpVoice::Render(const std::u16string& Text) {
-    return engine_->render(Text);
+    RenderedSpeech speech = engine_->render(Text);
+    lastStream_ = speech.stream;
+    return speech;
+}
+
+int TSpVoice::RenderLater(const std::u16string& Text, QObject* context,
+                          std::function<void(RenderedSpeech)> done,
+                          std::function<void(std::exception_ptr)> failed) {
+    lastStream_ = engine_->renderLater(
+        Text, [context = QPointer<QObject>(context), done = std::move(done),
+               failed = std::move(failed)](RenderedSpeech speech, std::exception_ptr error) {
+            if (!context) return;
+            if (error)
+                failed(error);
+            else
+                done(std::move(speech));
+        });
+    return lastStream_;
 }
 
 void TSpVoice::Play(RenderedSpeech speech) {

@@ -6,9 +6,11 @@
 // audio device.
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -183,8 +185,13 @@ public:
     virtual int volume() const = 0;
     virtual void setVolume(int volume) = 0;
     // Renders `text` with the voice, rate and volume set now, as a request with a stream
-    // number of its own.
+    // number of its own, and waits for it.
     virtual RenderedSpeech render(const std::u16string& text) = 0;
+    // The same without waiting: returns the request's stream number at once, and hands the
+    // speech (or the synthesiser's error) to `done` on the GUI thread at a later turn of its
+    // event loop, never before this returns.
+    using Rendered = std::function<void(RenderedSpeech speech, std::exception_ptr error)>;
+    virtual int renderLater(const std::u16string& text, Rendered done) = 0;
     // Queues rendered speech for the audio output; its events carry its stream number.
     virtual void play(RenderedSpeech speech) = 0;
     // Waits until all queued speech has been heard; false when `msTimeout` (-1: none) ran out.
@@ -230,9 +237,11 @@ public:
     bool AllowAudioOutputFormatChangesOnNextSet() const { return allowFormatChanges_; }
     void setAllowAudioOutputFormatChangesOnNextSet(bool allow) { allowFormatChanges_ = allow; }
 
-    // Speaks `Text` into the current output. With SVSFlagsAsync it returns at once; otherwise
-    // when the speech has been rendered. With SVSFPurgeBeforeSpeak, whatever is still heard or
-    // queued ends first (an empty `Text` then only ends it). Returns the stream number.
+    // Speaks `Text` into the current output. With SVSFlagsAsync it returns at once (speech for
+    // the audio output is rendered meanwhile, and heard once it is; an error of the synthesiser
+    // then goes to OnRenderError); otherwise when the speech has been rendered (and heard). With
+    // SVSFPurgeBeforeSpeak, whatever is still heard, queued or being rendered for the audio
+    // output ends first (an empty `Text` then only ends it). Returns the stream number.
     int Speak(const std::u16string& Text, int Flags = SVSFDefault);
     // Waits until everything queued has been rendered; -1: no time limit.
     bool WaitUntilDone(int msTimeout);
@@ -240,8 +249,16 @@ public:
     // be written into a file and then heard (Play), and both are one request of one stream
     // number.
     RenderedSpeech Render(const std::u16string& Text);
+    // Renders `Text` without waiting, and hands the speech to `done` (or the error to `failed`)
+    // on the GUI thread at a later turn of its event loop, unless `context` is gone by then.
+    // Returns the stream number.
+    int RenderLater(const std::u16string& Text, QObject* context,
+                    std::function<void(RenderedSpeech)> done,
+                    std::function<void(std::exception_ptr)> failed);
     // Speaks rendered speech aloud, with its own stream number and its visemes.
     void Play(RenderedSpeech speech);
+    // An error of the synthesiser for speech asked for with SVSFlagsAsync, once it is known.
+    std::function<void(std::exception_ptr)> OnRenderError;
 
     // Events, delivered on the GUI thread while it processes its messages: to the handlers
     // below, and then as the signals streamEnded and visemeReached.
@@ -257,7 +274,11 @@ signals:
     void visemeReached(int stream, int duration, unsigned int visemeId);
 
 private:
+    // The end of a stream, to the handler and the signal.
+    void endOf(int stream, int64_t position);
     std::unique_ptr<SpeechEngineVoice> engine_;
+    int lastStream_ = 0;     // the stream number of the last request
+    int purgedThrough_ = 0;  // requests up to this one end without being heard
     int eventInterests_ = SVEAllEvents;
     ISpeechBaseStream* output_ = nullptr;
     bool allowFormatChanges_ = true;

@@ -68,18 +68,16 @@ void SpeechGeneration::step() {
         this,
         [this] {
             stepQueued_ = false;
-            if (mayBegin()) {
+            if (mayBegin())
                 beginPhrase();
-                step();
-            } else if (phrases_.empty()) {
+            else if (phrases_.empty() && !rendering_)
                 finish();
-            }
         },
         Qt::QueuedConnection);
 }
 
 bool SpeechGeneration::mayBegin() const {
-    if (failure_ || stop_ || next_ >= request_.rows.size()) return false;
+    if (failure_ || stop_ || rendering_ || next_ >= request_.rows.size()) return false;
     // With the audible pass, one phrase after another; without it, one phrase waits for a
     // free core while the others are encoded.
     return request_.aloud ? phrases_.empty() : pool_->pending() <= pool_->workers();
@@ -96,21 +94,42 @@ void SpeechGeneration::beginPhrase() {
         trace("Generate: " + making_);
         trace("Speech");
         BotFiles& bot = *request_.bot;
-        phrase->source = bot.sourceOf(entry, request_.voice);
+        phrase->source = bot.sourceOf(entry, request_.voiceNow());
         bot.forgetRow(phrase->row);
-        phrase->speech = voice_.Render(toUtf16(phrase->source.phrase));
-        const std::string wav = bot.rowFile(phrase->row, ".wav");
-        const std::string mp3 = bot.rowFile(phrase->row, ".mp3");
+        ++next_;
+        rendering_ = std::move(phrase);
+        // Rendered on the synthesis thread while the window answers; the speech comes back as
+        // an event.
+        voice_.RenderLater(
+            toUtf16(rendering_->source.phrase), this,
+            [this](RenderedSpeech speech) { phraseRendered(std::move(speech)); },
+            [this](std::exception_ptr error) {
+                rendering_.reset();
+                fail(error);
+                step();
+            });
+    } catch (...) {
+        fail(std::current_exception());
+        step();
+    }
+}
+
+void SpeechGeneration::phraseRendered(RenderedSpeech speech) {
+    std::unique_ptr<Phrase> phrase = std::move(rendering_);
+    phrase->speech = std::move(speech);
+    try {
+        const std::string wav = request_.bot->rowFile(phrase->row, ".wav");
+        const std::string mp3 = request_.bot->rowFile(phrase->row, ".mp3");
         writeWave(phrase->speech, wav);
         trace("Generate MP3");
         const std::string folder = programFolder();
         pool_->submit({phrase->row, encoderProgram(folder), encoderArguments(folder, wav, mp3), mp3,
                        EncoderLimits{kEncoderTimeoutMs, &stop_}});
         phrases_.push_back(std::move(phrase));
-        ++next_;
     } catch (...) {
         fail(std::current_exception());
     }
+    step();
 }
 
 void SpeechGeneration::writeWave(const RenderedSpeech& speech, const std::string& path) {

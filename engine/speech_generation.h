@@ -29,7 +29,9 @@ public:
         BotFiles* bot = nullptr;  // whose rows are made, in its folder
         std::vector<int> rows;
         bool aloud = true;  // the audible pass
-        SpeechVoice voice;  // what the speech is made with (the engine's voice now)
+        // What the speech is made with, asked as each phrase is rendered (the voice, rate and
+        // volume may change meanwhile): the engine's own.
+        std::function<SpeechVoice()> voiceNow;
         // The entry of a row, read when its turn comes; may raise (a row that went away).
         std::function<std::string(int row)> entryOf;
         std::function<void(const std::string&)> trace;
@@ -63,6 +65,7 @@ private:
     struct Phrase;
     void step();
     void beginPhrase();
+    void phraseRendered(RenderedSpeech speech);
     void encoderEnded();
     void finishPhrase(Phrase& phrase, const EncoderOutcome& outcome);
     void rowDone(Phrase& phrase, const EncoderOutcome& outcome);
@@ -84,8 +87,9 @@ private:
     End end_ = End::kCompleted;
     std::exception_ptr failure_;
     std::vector<EncoderOutcome> outcomes_;
-    size_t next_ = 0;  // the place among the rows of the phrase to begin next
-    std::vector<std::unique_ptr<Phrase>> phrases_;  // begun, and not yet done
+    size_t next_ = 0;                    // the place among the rows of the phrase to begin next
+    std::unique_ptr<Phrase> rendering_;  // being rendered
+    std::vector<std::unique_ptr<Phrase>> phrases_;  // rendered and encoded, and not yet done
     std::unique_ptr<EncoderPool> pool_;
     bool stepQueued_ = false;
     std::string making_;  // the phrase begun last

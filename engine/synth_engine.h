@@ -15,12 +15,15 @@
 // delivered on the GUI thread at the moment they are heard.
 class SynthEngine final : public SpeechEngine {
 public:
+    // The synthesisers are called on one thread of the engine's own, never on the GUI thread.
     SynthEngine(std::vector<Synthesiser*> synthesisers, AudioOutput& audio,
                 std::string userLanguage = localeLanguage());
+    ~SynthEngine() override;
     std::unique_ptr<SpeechEngineVoice> connect() override;
 
 private:
     std::vector<Synthesiser*> synthesisers_;
     AudioOutput& audio_;
     std::string userLanguage_;
+    std::unique_ptr<class SynthesisThread> thread_;
 };

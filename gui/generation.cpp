@@ -193,7 +193,7 @@ void TfrmTextToSpeech::startGeneration(bool changedOnly) {
     SpeechGeneration::Request request{BotFiles1.get(),
                                       rows,
                                       CheckBoxSpeakAloud->isChecked(),
-                                      voice,
+                                      [this] { return voiceNow(); },
                                       [this](int row) { return ValueListEditor1->entry(row); },
                                       [this](const std::string& text) { Trace(text); }};
     SpeechGeneration1->start(std::move(request));

@@ -19,6 +19,10 @@ void TfrmTextToSpeech::createSpeechComponents() {
                           CurrentVisemeId);
         });
     };
+    // Speech for a preview is rendered while the window answers; an error of it comes later.
+    SpVoice->OnRenderError = [](std::exception_ptr error) {
+        runReported([&] { std::rethrow_exception(error); });
+    };
     SpFileStream1 = new TSpFileStream(this);
     SpFileStream1->setObjectName("SpFileStream1");
 }

@@ -58,8 +58,11 @@ struct Generation : ::testing::Test {
     std::vector<std::string> progress;
 
     Generation() {
-        scope.tokens = {scriptedVoice(u"Anna")};
+        scope.tokens = {scriptedVoice(u"Anna"), scriptedVoice(u"Ben")};
         voice = std::make_unique<TSpVoice>(nullptr);
+        voice->setVoice(scope.tokens[0].get());
+        voice->setRate(2);
+        voice->setVolume(90);
         engine().visemes = {{11, 120}, {0, 80}};
         workspace.addBot("bot");
         writeFile(workspace.bot("bot") + "pronunciations.txt", "GmbH=G m b H\r\n");
@@ -67,6 +70,9 @@ struct Generation : ::testing::Test {
         bot.readPronunciations();
     }
     ScriptedEngine& engine() const { return *scope.engine; }
+    SpeechVoice voiceNow() const {
+        return {toUtf8(voice->Voice()->GetDescription(0)), voice->Rate(), voice->Volume()};
+    }
     std::string file(const std::string& name) const { return workspace.bot("bot") + name; }
     SpeechGeneration::End run(SpeechGeneration& job, std::vector<int> rows, bool aloud) {
         QObject::connect(&job, &SpeechGeneration::progressed,
@@ -75,7 +81,7 @@ struct Generation : ::testing::Test {
                                                 " " + std::to_string(making) + " " +
                                                 phrase.toStdString());
                          });
-        job.start({&bot, std::move(rows), aloud, SpeechVoice{"Anna", 2, 90},
+        job.start({&bot, std::move(rows), aloud, [this] { return voiceNow(); },
                    [this](int row) { return entries.at(static_cast<size_t>(row)); },
                    [this](const std::string& text) { traces.push_back(text); }});
         EXPECT_TRUE(QTest::qWaitFor([&] { return !job.running(); }, 60000));
@@ -143,21 +149,27 @@ TEST_F(Generation, OnlyTheEventsOfItsOwnStreamReachTheLogAndEndThePhrase) {
     EXPECT_EQ(readFile(file("0.txt")), "11 120\r\n");
 }
 
-TEST_F(Generation, AStopEndsItAfterThePhraseBeingMade) {
+TEST_F(Generation, AStopEndsItAfterThePhraseAndEachPhraseKeepsTheVoiceItWasMadeWith) {
     engine().endAudibleAtOnce = false;
     SpeechGeneration job(*voice, stream, nullptr);
     QTimer pump;
     QObject::connect(&pump, &QTimer::timeout, [&] {
-        if (engine().played.size() == 1 && !job.stopRequested()) {
+        const size_t heard = engine().played.size();
+        if (heard == 1 && voiceNow().voice == "Anna") {
+            voice->setVoice(scope.tokens[1].get());  // chosen while the first phrase is heard
+            engine().endStream(engine().played.back());
+        } else if (heard == 2 && !job.stopRequested()) {
             job.stop();
-            engine().endStream(engine().played.front());
+            engine().endStream(engine().played.back());
         }
     });
     pump.start(5);
     EXPECT_EQ(run(job, {0, 1, 2}, true), SpeechGeneration::End::kStopped);
-    EXPECT_TRUE(exists(file("0.mp3")));
-    EXPECT_FALSE(exists(file("1.mp3")));
-    EXPECT_EQ(job.outcomes().size(), 1u);
+    EXPECT_EQ(bot.record().rows.at(0).voice, "Anna");
+    EXPECT_EQ(bot.record().rows.at(1).voice, "Ben");
+    EXPECT_EQ(engine().requests[1].voice, scope.tokens[1].get());
+    EXPECT_FALSE(exists(file("2.mp3")));
+    EXPECT_EQ(job.outcomes().size(), 2u);
 }
 
 TEST_F(Generation, AFailureEndsItWithItsErrorAndEveryPhraseBeforeKeepsWhatItMade) {
@@ -168,6 +180,8 @@ TEST_F(Generation, AFailureEndsItWithItsErrorAndEveryPhraseBeforeKeepsWhatItMade
         rlim_t sizeLimit = RLIM_INFINITY;
     };
     const Case cases[] = {
+        {"the synthesiser fails", [](Generation& g) { g.engine().renderError = "It cannot."; },
+         "It cannot."},
         {"the row went away", [](Generation& g) { g.entries.resize(1); },
          "vector::_M_range_check: __n (which is 1) >= this->size() (which is 1)"},
         {"the WAV file cannot be made",
@@ -211,6 +225,7 @@ TEST_F(Generation, AFailureEndsItWithItsErrorAndEveryPhraseBeforeKeepsWhatItMade
         workspace.addBot("bot");
         entries = {"a= Hallo Welt ", "b=GmbH", "c=Tschüss"};
         engine().fileSamples = 2205;
+        engine().renderError.clear();
         ASSERT_TRUE(bot.open("bot"));
     }
 }

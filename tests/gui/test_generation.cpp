@@ -121,7 +121,9 @@ TEST_F(Generation, PlayPreviewSpeaksTheSelectedPhraseUntrimmedAndLogsNothing) {
     frm->ValueListEditor1->setRow(2);
     QTest::mouseClick(frm->ButtonPlay, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(engine.engine->heard(), (std::vector<std::u16string>{u" \tHallo ", u"Ohne"}));
+    // Both rendered as they stand; the second ended the first before it could be heard.
+    EXPECT_EQ(engine.engine->rendered(), (std::vector<std::u16string>{u" \tHallo ", u"Ohne"}));
+    EXPECT_EQ(engine.engine->heard(), std::vector<std::u16string>{u"Ohne"});
     EXPECT_EQ(listFolder(workspace.bot(frm->botName())), std::vector<std::string>{"phrases.txt"});
 }
 

@@ -33,9 +33,29 @@ void ScriptedEngine::setVolume(int volume) {
     calls.push_back("volume " + std::to_string(volume));
 }
 
+int ScriptedEngine::renderLater(const std::u16string& text, Rendered done) {
+    std::exception_ptr error;
+    RenderedSpeech speech;
+    try {
+        speech = render(text);
+    } catch (...) {
+        error = std::current_exception();
+        speech.stream = static_cast<int>(requests.size());
+    }
+    const int stream = speech.stream;
+    QMetaObject::invokeMethod(
+        &context_,
+        [done = std::move(done), speech = std::move(speech), error]() mutable {
+            done(std::move(speech), error);
+        },
+        Qt::QueuedConnection);
+    return stream;
+}
+
 RenderedSpeech ScriptedEngine::render(const std::u16string& text) {
     const int stream = static_cast<int>(requests.size()) + 1;
     requests.push_back({text, rate_, volume_, voice_.get(), stream});
+    if (!renderError.empty()) raiseEngineError(renderError);
     RenderedSpeech speech;
     speech.samples.assign(fileSamples, 0);
     speech.sampleRate = 22050;

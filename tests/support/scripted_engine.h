@@ -46,6 +46,9 @@ public:
     void setVolume(int volume) override;
     // `fileSamples` silent samples at 22,050 Hz with the visemes of `visemes`.
     RenderedSpeech render(const std::u16string& text) override;
+    // Records the request at once and hands its speech over at the next turn of the event loop
+    // (or `renderError` when it is set).
+    int renderLater(const std::u16string& text, Rendered done) override;
     // Records the stream in `played`; with `endAudibleAtOnce`, queues its visemes and its end.
     void play(RenderedSpeech speech) override;
     bool waitUntilDone(int) override { return true; }
@@ -74,6 +77,8 @@ public:
     bool endAudibleAtOnce = true;
     // When not empty, setting the rate fails with this engine error.
     std::string rateError;
+    // When not empty, rendering fails with this engine error.
+    std::string renderError;
     // The visemes of every rendering.
     std::vector<SpeechViseme> visemes;
     // Samples of every rendering.
