@@ -5,7 +5,8 @@
 //  (c) for every phrase of a generation of 50: the length of its viseme log (the sum of its
 //      durations) against its MP3 decoded by `lame --decode`, in frames of the MP3.
 //
-//   QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy window_bench [phrases [logged phrases]]
+//   QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy window_bench [phrases [logged [pico]]]
+// With "pico" the voices are SVOX Pico's (its English voice speaks), else libespeak-ng's.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,11 +32,12 @@
 #include "gui/layout.h"
 #include "gui/main.h"
 #include "phrases.h"
-#include "shell.h"
 #include "platform/espeak_synth.h"
+#include "platform/pico_synth.h"
 #include "platform/process_spawner.h"
 #include "platform/qt_dialogs.h"
 #include "platform/sdl_audio.h"
+#include "shell.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +49,7 @@ double threadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// The synthesiser of libespeak-ng, counting its renderings and their processor time.
+// A synthesiser that counts its renderings and their processor time.
 class CountingSynthesiser final : public Synthesiser {
 public:
     explicit CountingSynthesiser(std::unique_ptr<Synthesiser> inner) : inner_(std::move(inner)) {}
@@ -78,19 +80,28 @@ bool ended(const QString& status) {
     return status != "Please wait!" && !status.isEmpty();
 }
 
-// One generation in a new window; the longest gap between two turns of the event loop, in ms.
-double generate(bool aloud, std::string& status) {
+// The longest gap between two turns of the event loop, and the processor time the GUI thread
+// spent in it (the window's own work; the rest of the gap it waited for the processor).
+struct Gap {
+    double ms = 0, busyMs = 0;
+};
+
+// One generation in a new window; its longest gap, in ms.
+Gap generate(bool aloud, std::string& status) {
     TfrmTextToSpeech frm;
     frm.show();
     if (frm.CheckBoxSpeakAloud->isChecked() != aloud) frm.CheckBoxSpeakAloud->click();
     QElapsedTimer clock;
-    double longest = 0, last = 0;
+    Gap longest;
+    double last = 0, lastCpu = threadCpuMs();
     QTimer beat;
     beat.setTimerType(Qt::PreciseTimer);
     QObject::connect(&beat, &QTimer::timeout, [&] {
         const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        longest = std::max(longest, now - last);
+        const double cpu = threadCpuMs();
+        if (now - last > longest.ms) longest = {now - last, cpu - lastCpu};
         last = now;
+        lastCpu = cpu;
     });
     QEventLoop loop;
     QTimer watch;
@@ -156,7 +167,8 @@ int main(int argc, char** argv) {
     const size_t logged = argc > 2 ? std::stoul(argv[2]) : 50;
 
     std::unique_ptr<SdlAudio> audio = SdlAudio::make();
-    CountingSynthesiser espeak(makeEspeakSynthesiser());
+    const bool pico = argc > 3 && std::string(argv[3]) == "pico";
+    CountingSynthesiser espeak(pico ? makePicoSynthesiser() : makeEspeakSynthesiser());
     SynthEngine speech({&espeak}, *audio);
     const std::unique_ptr<EncoderSpawner> encoder = makeProcessSpawner();
     const std::unique_ptr<Dialogs> dialogs = makeQtDialogs();
@@ -182,12 +194,12 @@ int main(int argc, char** argv) {
         espeak.renders = 0;
         espeak.cpuMs = 0;
         std::string status;
-        const double longest = generate(aloud, status);
+        const Gap longest = generate(aloud, status);
         std::printf("%zu phrases %s (status \"%s\"):\n", count, pass, status.c_str());
         std::printf(
             "  (a) the event loop was kept from running for %.1f ms at the longest "
-            "(target under 50 ms)\n",
-            longest);
+            "(target under 50 ms); the window's own work took %.1f ms of it\n",
+            longest.ms, longest.busyMs);
         std::printf("  (b) %.2f renderings a phrase, %.2f ms of processor time a phrase in them\n",
                     static_cast<double>(espeak.renders) / count, espeak.cpuMs / count);
     }
