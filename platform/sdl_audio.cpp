@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -99,6 +100,7 @@ public:
     ~SdlAudioImpl() override {
         close();
         closeDevice();
+        closed();
     }
 
     // ------------------------------------------------------------ the speech
@@ -160,6 +162,7 @@ public:
 private:
     bool openDevice(std::string* error) {
         if (open_) return true;
+        closed();
         if (!sdl().error.empty()) {
             if (error) *error = sdl().error;
             return false;
@@ -211,9 +214,18 @@ private:
         sdl().HookMusicFinished(nullptr);
         hooked = nullptr;
         sdl().SetPostMix(nullptr, nullptr);
-        sdl().CloseAudio();
-        sdl().QuitSubSystem(SDL_INIT_AUDIO);
+        // Closing waits for the audio thread to finish the buffer it is playing (tens of
+        // milliseconds): the window does not. Nothing else of SDL is called until it is closed.
+        closing_ = std::thread([] {
+            sdl().CloseAudio();
+            sdl().QuitSubSystem(SDL_INIT_AUDIO);
+        });
         open_ = false;
+    }
+
+    // Waits until a device being closed is closed.
+    void closed() {
+        if (closing_.joinable()) closing_.join();
     }
 
     void freeMusic() {
@@ -261,6 +273,7 @@ private:
     }
 
     bool open_ = false;
+    std::thread closing_;  // closes the device
     int rate_ = kOutputRate;
     int channels_ = kOutputChannels;
     double latencyMs_ = 0;
