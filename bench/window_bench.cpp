@@ -49,6 +49,15 @@ double threadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// The time the calling thread has waited for a processor while it was ready to run, in ms (the
+// kernel's scheduler statistics; 0 where it keeps none).
+double threadWaitMs() {
+    std::ifstream in("/proc/thread-self/schedstat");
+    double running = 0, waiting = 0;
+    in >> running >> waiting;
+    return waiting / 1e6;
+}
+
 // A synthesiser that counts its renderings and their processor time.
 class CountingSynthesiser final : public Synthesiser {
 public:
@@ -80,10 +89,11 @@ bool ended(const QString& status) {
     return status != "Please wait!" && !status.isEmpty();
 }
 
-// The longest gap between two turns of the event loop, and the processor time the GUI thread
-// spent in it (the window's own work; the rest of the gap it waited for the processor).
+// The longest gap between two turns of the event loop: the processor time the GUI thread spent
+// in it (the window's own work), the time it was ready but waited for a processor, and the rest
+// (it slept, or waited for the kernel).
 struct Gap {
-    double ms = 0, busyMs = 0;
+    double ms = 0, busyMs = 0, waitMs = 0;
 };
 
 // One generation in a new window; its longest gap, in ms.
@@ -93,15 +103,16 @@ Gap generate(bool aloud, std::string& status) {
     if (frm.CheckBoxSpeakAloud->isChecked() != aloud) frm.CheckBoxSpeakAloud->click();
     QElapsedTimer clock;
     Gap longest;
-    double last = 0, lastCpu = threadCpuMs();
+    double last = 0, lastCpu = threadCpuMs(), lastWait = threadWaitMs();
     QTimer beat;
     beat.setTimerType(Qt::PreciseTimer);
     QObject::connect(&beat, &QTimer::timeout, [&] {
         const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        const double cpu = threadCpuMs();
-        if (now - last > longest.ms) longest = {now - last, cpu - lastCpu};
+        const double cpu = threadCpuMs(), wait = threadWaitMs();
+        if (now - last > longest.ms) longest = {now - last, cpu - lastCpu, wait - lastWait};
         last = now;
         lastCpu = cpu;
+        lastWait = wait;
     });
     QEventLoop loop;
     QTimer watch;
@@ -198,8 +209,9 @@ int main(int argc, char** argv) {
         std::printf("%zu phrases %s (status \"%s\"):\n", count, pass, status.c_str());
         std::printf(
             "  (a) the event loop was kept from running for %.1f ms at the longest "
-            "(target under 50 ms); the window's own work took %.1f ms of it\n",
-            longest.ms, longest.busyMs);
+            "(target under 50 ms): the window's own work %.1f ms, waiting for a processor %.1f "
+            "ms\n",
+            longest.ms, longest.busyMs, longest.waitMs);
         std::printf("  (b) %.2f renderings a phrase, %.2f ms of processor time a phrase in them\n",
                     static_cast<double>(espeak.renders) / count, espeak.cpuMs / count);
     }
