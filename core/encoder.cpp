@@ -23,6 +23,18 @@ std::vector<std::string> encoderArguments(const std::string& programFolder, cons
     return {programFolder.substr(0, 255) + "lame.exe", wav, mp3};
 }
 
+size_t encoderPaddingSamples(size_t samples, int sampleRate) {
+    constexpr size_t kFrame = 576;
+    constexpr size_t kLeastPadding = 47;  // the encoder's padding after a frame's last sample
+    if (sampleRate <= 0 || sampleRate >= 32000) return 0;
+    const size_t margin = (static_cast<size_t>(sampleRate) * 2 + 999) / 1000;
+    // The padding is kLeastPadding plus what the last frame leaves free, a frame more when that
+    // is less than kLeastPadding: speech that fills a few samples of its last frame only gets
+    // silence until it fills kLeastPadding + margin of it.
+    const size_t used = samples % kFrame;
+    return used > 0 && used < kLeastPadding + margin ? kLeastPadding + margin - used : 0;
+}
+
 namespace {
 struct timespec modifiedTime(const std::string& path) {
     struct stat st {};

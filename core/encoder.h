@@ -18,6 +18,14 @@ std::string encoderProgram(const std::string& programFolder);
 std::vector<std::string> encoderArguments(const std::string& programFolder, const std::string& wav,
                                           const std::string& mp3);
 
+// Below 32 kHz the encoder makes frames of 576 samples, too small for the tag that would tell a
+// decoder where the speech ends: decoded, its MP3 holds the encoder's start delay (576 samples),
+// the speech, and 47 to 622 samples of padding to the end of a frame. The silent samples to add
+// to speech of `samples` samples at `sampleRate` before it is encoded, so that the padding stays
+// 2 ms short of a frame: the MP3 less the start delay is then as long as the speech and its log,
+// give or take less than a frame. None at 32 kHz and above, where the tag is written.
+size_t encoderPaddingSamples(size_t samples, int sampleRate);
+
 struct EncoderOutcome {
     std::string program;  // the encoder that was to run
     bool started = false;

@@ -139,6 +139,13 @@ int visemeOfCmuPhone(const std::string& phone) {
     return it == table.end() ? -1 : it->second;
 }
 
+namespace {
+// The millisecond on the rounded clock that viseme durations are measured on.
+int msAt(int64_t sample, int sampleRate) {
+    return static_cast<int>((sample * 1000 + sampleRate / 2) / sampleRate);
+}
+}  // namespace
+
 std::vector<VisemeMark> visemesOf(const std::vector<ShapeMark>& phones, int64_t totalSamples,
                                   int sampleRate) {
     // Each phone starts where it says, but never before the phone ahead of it, and within the
@@ -171,15 +178,24 @@ std::vector<VisemeMark> visemesOf(const std::vector<ShapeMark>& phones, int64_t 
     if (!marks.empty() && marks.front().sample > 0) marks.insert(marks.begin(), VisemeMark{});
     // Durations in whole milliseconds that add up to the length of the audio: each viseme lasts
     // from its own start to the next one's, measured on the same rounded clock.
-    const auto ms = [sampleRate](int64_t sample) {
-        return static_cast<int>((sample * 1000 + sampleRate / 2) / sampleRate);
-    };
     for (size_t i = 0; i < marks.size(); ++i) {
         const int64_t end = i + 1 < marks.size() ? marks[i + 1].sample : totalSamples;
-        marks[i].durationMs = ms(end) - ms(marks[i].sample);
+        marks[i].durationMs = msAt(end, sampleRate) - msAt(marks[i].sample, sampleRate);
         marks[i].nextViseme = i + 1 < marks.size() ? marks[i + 1].viseme : 0;
     }
     return marks;
+}
+
+void appendSilence(std::vector<VisemeMark>& marks, int64_t totalSamples, int64_t added,
+                   int sampleRate) {
+    if (marks.empty() || added <= 0 || sampleRate <= 0) return;
+    if (marks.back().viseme != 0) {
+        VisemeMark silence;
+        silence.sample = totalSamples;
+        marks.push_back(silence);
+    }
+    VisemeMark& last = marks.back();
+    last.durationMs = msAt(totalSamples + added, sampleRate) - msAt(last.sample, sampleRate);
 }
 
 std::vector<VisemeMark> visemesOf(const std::vector<PhonemeMark>& phonemes, int64_t totalSamples,

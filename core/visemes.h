@@ -58,6 +58,11 @@ struct VisemeMark {
 // them get none and are left out.
 std::vector<VisemeMark> visemesOf(const std::vector<ShapeMark>& phones, int64_t totalSamples,
                                   int sampleRate);
+// Speech of `totalSamples` samples gets `added` samples of silence at its end: the last viseme
+// lasts on when it is silence, else a silence follows it; the durations stay on the same clock.
+void appendSilence(std::vector<VisemeMark>& marks, int64_t totalSamples, int64_t added,
+                   int sampleRate);
+
 // The same for phonemes named in IPA; a phoneme of two sounds gives two visemes, which share its
 // time as phonemes that start together do.
 std::vector<VisemeMark> visemesOf(const std::vector<PhonemeMark>& phonemes, int64_t totalSamples,

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/bot_files.h"
+#include "core/encoder.h"
 #include "core/encoder_pool.h"
 #include "core/errors.h"
 #include "core/paths.h"
@@ -12,6 +13,7 @@
 #include "core/progress.h"
 #include "core/text16.h"
 #include "core/viseme_log.h"
+#include "core/visemes.h"
 
 // A phrase begun: rendered and written into its WAV file, then encoded, then (with the audible
 // pass) heard while its log fills.
@@ -116,6 +118,12 @@ void SpeechGeneration::beginPhrase() {
 
 void SpeechGeneration::phraseRendered(RenderedSpeech speech) {
     std::unique_ptr<Phrase> phrase = std::move(rendering_);
+    // A little silence where the encoder's last frame would otherwise pad more than a frame:
+    // the log then belongs to the MP3 within a frame, as it does to the WAV.
+    const size_t added = encoderPaddingSamples(speech.samples.size(), speech.sampleRate);
+    appendSilence(speech.visemes, static_cast<int64_t>(speech.samples.size()),
+                  static_cast<int64_t>(added), speech.sampleRate);
+    speech.samples.resize(speech.samples.size() + added, 0);
     phrase->speech = std::move(speech);
     try {
         const std::string wav = request_.bot->rowFile(phrase->row, ".wav");

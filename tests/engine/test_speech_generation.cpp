@@ -92,6 +92,10 @@ struct Generation : ::testing::Test {
 }  // namespace
 
 TEST_F(Generation, EachPhraseIsRenderedOnceAndItsLogComesFromThatSpeech) {
+    // Speech that ends 10 samples into an encoder frame: 82 samples of silence follow it, and its
+    // last viseme lasts on with them (209 ms of speech become 213).
+    engine().fileSamples = 576 * 8 + 10;
+    engine().visemes = {{11, 120}, {0, 89}};
     for (const bool aloud : {true, false}) {
         SCOPED_TRACE(aloud ? "with the audible pass" : "without it");
         engine().requests.clear();
@@ -104,7 +108,7 @@ TEST_F(Generation, EachPhraseIsRenderedOnceAndItsLogComesFromThatSpeech) {
         EXPECT_EQ(engine().heard(), aloud ? spoken : std::vector<std::u16string>{});
         for (int n = 0; n < 3; ++n) {
             const std::string row = std::to_string(n);
-            EXPECT_EQ(readFile(file(row + ".txt")), "11 120\r\n0 80\r\n") << n;
+            EXPECT_EQ(readFile(file(row + ".txt")), "11 120\r\n0 93\r\n") << n;
             EXPECT_TRUE(exists(file(row + ".mp3"))) << n;
             EXPECT_FALSE(exists(file(row + ".wav"))) << n;
             EXPECT_EQ(bot.record().rows.at(n),

@@ -312,6 +312,38 @@ TEST(GenerationRealEngine, FliteAndPicoVoicesGiveMp3FilesAndLogsAsLongAsTheirSpe
     }
 }
 
+// Speech whose last samples barely begin an encoder frame gets a little silence: the real
+// encoder's MP3, decoded, less its 576-sample start delay, is then as long as the speech within
+// a frame at every rate the voices have (without it, up to 622 samples longer).
+TEST(EncoderFrames, TheMp3LessItsStartDelayIsAsLongAsItsSpeechWithinAFrame) {
+    TempWorkspace workspace;
+    const std::string wav = workspace.path() + "speech.wav";
+    const std::string mp3 = workspace.path() + "speech.mp3";
+    const std::string decoded = workspace.path() + "decoded.wav";
+    for (const int rate : {8000, 16000, 22050}) {
+        for (const size_t used : {0, 1, 46, 47, 60, 91, 92, 300, 575}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(used));
+            const size_t samples = 576 * 20 + used;
+            std::vector<int16_t> speech(samples + encoderPaddingSamples(samples, rate));
+            for (size_t i = 0; i < samples; ++i)
+                speech[i] = static_cast<int16_t>(8000 * std::sin(static_cast<double>(i) / 20));
+            TSpFileStream file(nullptr);
+            file.Open(toUtf16(wav), SSFMCreateForWrite, true);
+            file.writeSamples(speech.data(), speech.size(), rate);
+            file.Close();
+            const std::string command = "lame --quiet '" + wav + "' '" + mp3 +
+                                        "' && lame --quiet --decode '" + mp3 + "' '" + decoded +
+                                        "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            const double frameMs = 576 * 1000.0 / rate;
+            const double speechMs = 1000.0 * static_cast<double>(speech.size()) / rate;
+            const double over = wavMs(decoded) - frameMs - speechMs;
+            EXPECT_GE(over, 0);
+            EXPECT_LT(over, frameMs - 1.0);
+        }
+    }
+}
+
 // A bot's pronunciations reach the real engine: the phrase with them is rendered as its spoken
 // form is (the logs of the two are alike), while phrases.txt keeps what is written.
 TEST(GenerationRealEngine, APhraseIsRenderedAsItsPronunciationsSayWhileItsTextStays) {
