@@ -172,21 +172,14 @@ bool BotFiles::keepVoice(const std::optional<std::string>& voice, int rate, int 
 
 std::vector<RowSpeech> BotFiles::rowStates(const std::vector<std::string>& entries,
                                            const SpeechVoice& voice) const {
-    std::vector<RowSpeech> states(entries.size(), RowSpeech::kMissing);
-    for (const auto& [n, made] : record_.rows) {
-        if (n < 0 || static_cast<size_t>(n) >= entries.size()) continue;
-        const auto row = static_cast<size_t>(n);
+    return rowSpeech(record_, entries.size(), [&](size_t row, const SpeechSource& made) {
+        if (!madeWith(made, voice)) return false;
         // A row as written is spoken as it was worked out then; one that the grid shows
         // otherwise (its write failed) is worked out now.
-        bool current =
-            made.voice == voice.voice && made.rate == voice.rate && made.volume == voice.volume;
-        if (current && row < written_.size() && written_[row] == entries[row])
-            current = made.phrase == writtenSpoken_[row];
-        else if (current)
-            current = made.phrase == spokenOfEntry(entries[row]);
-        states[row] = current ? RowSpeech::kCurrent : RowSpeech::kStale;
-    }
-    return states;
+        if (row < written_.size() && written_[row] == entries[row])
+            return made.phrase == writtenSpoken_[row];
+        return made.phrase == spokenOfEntry(entries[row]);
+    });
 }
 
 void BotFiles::matchSpeechToList(const SpeechVoice& voice) {

@@ -88,63 +88,25 @@ SpeechRecord parseSpeechRecord(const std::string& text) {
     return record;
 }
 
-namespace {
-
-// The rows wanted: phrases spoken with one voice.
-struct OneVoice {
-    const WantedSpeech& wanted;
-    size_t size() const { return wanted.size(); }
-    bool madeFrom(size_t n, const SpeechSource& made) const {
-        return made.phrase == wanted.phrases[n] && made.voice == wanted.voice.voice &&
-               made.rate == wanted.voice.rate && made.volume == wanted.voice.volume;
-    }
-    std::string keyOf(size_t n) const { return key(wanted.at(n)); }
-};
-
-template <class Wanted>
-std::vector<RowSpeech> statesOf(const SpeechRecord& record, const Wanted& wanted) {
-    std::vector<RowSpeech> rows(wanted.size(), RowSpeech::kMissing);
-    for (const auto& [n, made] : record.rows) {
-        if (n < 0 || static_cast<size_t>(n) >= wanted.size()) continue;
-        rows[static_cast<size_t>(n)] =
-            wanted.madeFrom(static_cast<size_t>(n), made) ? RowSpeech::kCurrent : RowSpeech::kStale;
-    }
-    return rows;
+bool madeWith(const SpeechSource& made, const SpeechVoice& voice) {
+    return made.voice == voice.voice && made.rate == voice.rate && made.volume == voice.volume;
 }
 
-template <class Wanted>
-std::vector<SpeechMove> movesOf(const SpeechRecord& record, const Wanted& wanted) {
-    const std::vector<RowSpeech> state = statesOf(record, wanted);
-    // The files that their own row does not need, by what they were made from.
-    std::unordered_map<std::string, std::vector<int>> free;
+std::vector<RowSpeech> rowSpeech(const SpeechRecord& record, size_t rows,
+                                 const WantsSpeech& wants) {
+    std::vector<RowSpeech> states(rows, RowSpeech::kMissing);
     for (const auto& [n, made] : record.rows) {
-        const bool needed = n >= 0 && static_cast<size_t>(n) < wanted.size() &&
-                            state[static_cast<size_t>(n)] == RowSpeech::kCurrent;
-        if (!needed) free[key(made)].push_back(n);
+        if (n < 0 || static_cast<size_t>(n) >= rows) continue;
+        states[static_cast<size_t>(n)] =
+            wants(static_cast<size_t>(n), made) ? RowSpeech::kCurrent : RowSpeech::kStale;
     }
-    std::vector<SpeechMove> moves;
-    if (free.empty()) return moves;
-    for (size_t n = 0; n < wanted.size(); ++n) {
-        if (state[n] == RowSpeech::kCurrent) continue;
-        const auto it = free.find(wanted.keyOf(n));
-        if (it == free.end() || it->second.empty()) continue;
-        // The nearest source first: a row that moved by one takes the files beside it.
-        auto& sources = it->second;
-        size_t best = 0;
-        for (size_t i = 1; i < sources.size(); ++i)
-            if (std::abs(sources[i] - static_cast<int>(n)) <
-                std::abs(sources[best] - static_cast<int>(n)))
-                best = i;
-        moves.push_back({sources[best], static_cast<int>(n)});
-        sources.erase(sources.begin() + static_cast<ptrdiff_t>(best));
-    }
-    return moves;
+    return states;
 }
-
-}  // namespace
 
 std::vector<RowSpeech> rowSpeech(const SpeechRecord& record, const WantedSpeech& wanted) {
-    return statesOf(record, OneVoice{wanted});
+    return rowSpeech(record, wanted.size(), [&wanted](size_t n, const SpeechSource& made) {
+        return made.phrase == wanted.phrases[n] && madeWith(made, wanted.voice);
+    });
 }
 
 SpeechCount countSpeech(const std::vector<RowSpeech>& rows) {
@@ -173,7 +135,31 @@ std::string speechCountText(const SpeechCount& count, int rows) {
 }
 
 std::vector<SpeechMove> planSpeechMoves(const SpeechRecord& record, const WantedSpeech& wanted) {
-    return movesOf(record, OneVoice{wanted});
+    const std::vector<RowSpeech> state = rowSpeech(record, wanted);
+    // The files that their own row does not need, by what they were made from.
+    std::unordered_map<std::string, std::vector<int>> free;
+    for (const auto& [n, made] : record.rows) {
+        const bool needed = n >= 0 && static_cast<size_t>(n) < wanted.size() &&
+                            state[static_cast<size_t>(n)] == RowSpeech::kCurrent;
+        if (!needed) free[key(made)].push_back(n);
+    }
+    std::vector<SpeechMove> moves;
+    if (free.empty()) return moves;
+    for (size_t n = 0; n < wanted.size(); ++n) {
+        if (state[n] == RowSpeech::kCurrent) continue;
+        const auto it = free.find(key(wanted.at(n)));
+        if (it == free.end() || it->second.empty()) continue;
+        // The nearest source first: a row that moved by one takes the files beside it.
+        auto& sources = it->second;
+        size_t best = 0;
+        for (size_t i = 1; i < sources.size(); ++i)
+            if (std::abs(sources[i] - static_cast<int>(n)) <
+                std::abs(sources[best] - static_cast<int>(n)))
+                best = i;
+        moves.push_back({sources[best], static_cast<int>(n)});
+        sources.erase(sources.begin() + static_cast<ptrdiff_t>(best));
+    }
+    return moves;
 }
 
 namespace {

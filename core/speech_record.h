@@ -55,7 +55,14 @@ SpeechRecord parseSpeechRecord(const std::string& text);
 // something else (out of date), or not made at all.
 enum class RowSpeech { kCurrent, kStale, kMissing };
 
-// The state of each row of `wanted` (what each row would be made from now).
+// Whether speech was made with `voice` (its description, rate and volume).
+bool madeWith(const SpeechSource& made, const SpeechVoice& voice);
+
+// The state of each of `rows` rows: missing without a record; current when `wants(n, made)` says
+// that what row n's files were made from is what it would be made from now; else stale.
+using WantsSpeech = std::function<bool(size_t row, const SpeechSource& made)>;
+std::vector<RowSpeech> rowSpeech(const SpeechRecord& record, size_t rows, const WantsSpeech& wants);
+// The same for the rows of `wanted` (what each row would be made from now).
 std::vector<RowSpeech> rowSpeech(const SpeechRecord& record, const WantedSpeech& wanted);
 
 // How many rows need their speech made: none yet, or out of date.
