@@ -39,10 +39,8 @@ void addUnique(std::vector<std::string>& list, std::string item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(std::move(item));
 }
 
-}  // namespace
-
-namespace {
 std::string wordListFolder = "/usr/share/dict/";
+
 }  // namespace
 
 void setWordListFolderForTests(const std::string& folder) {

@@ -12,14 +12,6 @@ std::string visemeLogLine(uint32_t visemeId, int32_t duration) {
     return format("%u %d\r\n", visemeId, duration);
 }
 
-void createVisemeLog(const std::string& path) {
-    clearForNewFile(path);
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) throw inOutError(errno);
-    if (::close(fd) != 0) throw inOutError(errno);
-}
-
 void appendVisemeLog(const std::string& path, uint32_t visemeId, int32_t duration) {
     const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) throw inOutError(errno);

@@ -9,18 +9,14 @@
 // One line of a viseme log: the viseme id unsigned, a blank, the duration signed, CR LF.
 std::string visemeLogLine(uint32_t visemeId, int32_t duration);
 
-// Creates the log at `path` empty (or empties it), before its lines are appended one by one.
-// Raises the input/output error.
-void createVisemeLog(const std::string& path);
-
 // Appends the line to the log at `path`, which must exist; the file is opened and closed again
 // for this one line. Raises the input/output error ("File not found", "File access denied",
 // "Disk full", ...).
 void appendVisemeLog(const std::string& path, uint32_t visemeId, int32_t duration);
 
 // Creates the log at `path` (or empties it) holding one line for each viseme, in order: the
-// lines the viseme events of the same speech would have appended one by one. Raises the
-// input/output error.
+// lines the viseme events of the same speech would have appended one by one (none: an empty log
+// for them to be appended to). Raises the input/output error.
 void writeVisemeLog(const std::string& path, const std::vector<SpeechViseme>& visemes);
 
 // The microphone picture of each viseme id 0..21.

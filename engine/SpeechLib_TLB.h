@@ -125,7 +125,6 @@ struct RenderedSpeech {
     int sampleRate = 0;
     std::vector<VisemeMark> visemes;
     int stream = 0;
-    std::string text;
 };
 
 // ------------------------------------------------------------------ streams

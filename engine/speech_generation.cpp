@@ -23,6 +23,7 @@ struct SpeechGeneration::Phrase {
     RenderedSpeech speech;
     std::optional<EncoderOutcome> encoded;
     bool heard = false;  // its audible pass is being heard
+    std::string log;     // the viseme log that the audible pass fills
     std::exception_ptr logError;
 };
 
@@ -177,10 +178,11 @@ void SpeechGeneration::finishPhrase(Phrase& phrase, const EncoderOutcome& outcom
         trace("Visemes");
         if (request_.aloud && !failure_) {
             // The log fills while the same speech is heard; its end finishes the phrase.
-            createVisemeLog(log);
+            writeVisemeLog(log, {});
+            phrase.log = log;
             phrase.encoded = outcome;
             phrase.heard = true;
-            voice_.Play(phrase.speech);
+            voice_.Play(std::move(phrase.speech));  // its stream number stays
             return;
         }
         std::vector<SpeechViseme> visemes;
@@ -201,7 +203,7 @@ void SpeechGeneration::heardViseme(int stream, int duration, unsigned int viseme
     for (const auto& phrase : phrases_) {
         if (!phrase->heard || phrase->speech.stream != stream || phrase->logError) continue;
         try {
-            appendVisemeLog(request_.bot->rowFile(phrase->row, ".txt"), visemeId, duration);
+            appendVisemeLog(phrase->log, visemeId, duration);
         } catch (...) {
             // The log cannot be written: the events after this one are not logged, and the
             // error ends the generation once the phrase has been heard.

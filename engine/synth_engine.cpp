@@ -118,7 +118,6 @@ private:
                 volume = volume_, utf8 = toUtf8(text), stream] {
             RenderedSpeech speech = synthesiser->render(*voice, rate, volume, utf8);
             speech.stream = stream;
-            speech.text = utf8;
             return speech;
         };
     }

@@ -41,7 +41,6 @@ public:
     }
     // Whether the window was closed during the generation that has just ended; asked once.
     bool takeCloseRequest() { return std::exchange(closeRequested_, false); }
-    bool closeRequested() const { return closeRequested_; }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {

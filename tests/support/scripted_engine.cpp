@@ -69,7 +69,6 @@ RenderedSpeech ScriptedEngine::render(const std::u16string& text) {
         at += v.durationMs * 22050 / 1000;
     }
     speech.stream = stream;
-    speech.text = toUtf8(text);
     return speech;
 }
 
