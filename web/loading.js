@@ -14,7 +14,7 @@ export function urlOf(relative) {
 // A text file of the bot: from the data script when the page has one, else over HTTP.
 export function loadText(relative) {
   const data = window.ParlomatData;
-  if (data && Object.prototype.hasOwnProperty.call(data, relative)) return Promise.resolve(data[relative]);
+  if (inData(relative)) return Promise.resolve(data[relative]);
   if (fromDisk() && !data) return Promise.reject(new Error("no data script beside the page for " + relative));
   if (fromDisk()) return Promise.reject(new Error(relative + " is not in the data script"));
   return fetch(urlOf(relative)).then((response) => {

@@ -57,7 +57,7 @@ function shortenings(s, twice) {
 // the beginnings or stems their forms may have, and by their spellings with one letter but the
 // first dropped. `near` (from nearwords.txt): {language, near: Map of a folded keyword word to
 // the set of the real words near it}; null for a bot without one.
-export class Matcher {
+class Matcher {
   constructor(entries, near = null) {
     this.near = near;
     this.language = near ? near.language : null;

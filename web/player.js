@@ -20,6 +20,13 @@ const UNTOUCHED = 0;
 const PRESSED = 1;
 const TOUCHED = 2;
 
+// The places of the entries without keyword.
+function silentKeywordEntries(entries) {
+  const found = [];
+  entries.forEach((entry, index) => { if (!words(entry.keyword).length) found.push(index); });
+  return found;
+}
+
 export class Player {
   constructor(target, bot) {
     addStyle();
@@ -29,6 +36,7 @@ export class Player {
     this.contact = UNTOUCHED;
     this.entries = [];
     this.matcher = matcher([]);
+    this.silent = [];  // the entries without keyword: the first greets, the others answer what matches no keyword
     this.settings = {};
     this.misses = 0;
     this.speech = null;       // the answer being given: {index, text, visemes, started, start}
@@ -117,6 +125,7 @@ export class Player {
       this.apply(loaded[0] || {});
       this.entries = loaded[1] || [];
       this.matcher = matcher(this.entries, loaded[2]);
+      this.silent = silentKeywordEntries(this.entries);
       if (loaded[1] && !this.entries.length) warn("the bot \"" + this.bot + "\" has no phrases");
       this.setState("idle");
     });
@@ -200,16 +209,8 @@ export class Player {
     else this.playMusic();
   }
 
-  // The entries without keyword: the first greets, the others answer what matches no keyword.
-  silentKeywordEntries() {
-    const found = [];
-    this.entries.forEach((entry, index) => { if (!words(entry.keyword).length) found.push(index); });
-    return found;
-  }
-
   greeting() {
-    const found = this.silentKeywordEntries();
-    return found.length ? found[0] : -1;
+    return this.silent.length ? this.silent[0] : -1;
   }
 
   // Answers the question (by default the text in the player's field).
@@ -239,8 +240,7 @@ export class Player {
     }
     // No keyword matches: the entries without keyword answer in turn (the first is the
     // greeting, so it answers only when it is the only one); without any, the hint again.
-    let others = this.silentKeywordEntries();
-    if (others.length > 1) others = others.slice(1);
+    const others = this.silent.length > 1 ? this.silent.slice(1) : this.silent;
     if (!others.length) {
       this.stopSpeaking(true);
       this.showCaption(this.hint.textContent);

@@ -12,10 +12,9 @@ import { SAY } from "./view.js";
 
 // The first bytes of an MP3 that a page opened from disk finds in its data script (base64).
 function startFromData(key) {
-  const data = window.ParlomatData;
-  if (!data || !Object.prototype.hasOwnProperty.call(data, key)) return null;
+  if (!inData(key)) return null;
   try {
-    return Uint8Array.from(atob(data[key]), (c) => c.charCodeAt(0));
+    return Uint8Array.from(atob(window.ParlomatData[key]), (c) => c.charCodeAt(0));
   } catch (e) {
     return null;
   }
